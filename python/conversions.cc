@@ -1,8 +1,7 @@
 #include "conversions.h"
 
 #include <algorithm>
-
-#include "research/run.h"
+#include <unordered_map>
 
 std::vector<std::vector<std::string>> utteranceWords(const Corpus& corpus) {
   std::vector<std::vector<std::string>> utterances;
@@ -45,4 +44,29 @@ void checkGoldLine(const std::string& utterance, const std::string& name, int li
   if (utterance.find('\n') != std::string::npos) {
     throw InputError(name, line, "the utterance holds a line feed, which would split it");
   }
+}
+
+void appendHeard(Corpus* corpus, const Corpus& more) {
+  if (more.syllables.empty()) return;
+  std::unordered_map<std::string, int> index;
+  for (size_t i = 0; i < corpus->inventory.size(); ++i) {
+    index.emplace(corpus->inventory[i], static_cast<int>(i));
+  }
+  std::vector<int> mapped(more.inventory.size());
+  for (size_t i = 0; i < more.inventory.size(); ++i) {
+    auto found = index.emplace(more.inventory[i], static_cast<int>(corpus->inventory.size()));
+    if (found.second) corpus->inventory.push_back(more.inventory[i]);
+    mapped[i] = found.first->second;
+  }
+  const size_t offset = corpus->syllables.size();
+  if (corpus->lastUtteranceOpen && !corpus->utteranceEnds.empty()) {
+    corpus->utteranceEnds.pop_back();
+    corpus->utteranceLines.pop_back();
+  }
+  for (int syllable : more.syllables) corpus->syllables.push_back(mapped[syllable]);
+  for (size_t end : more.utteranceEnds) corpus->utteranceEnds.push_back(offset + end);
+  corpus->utteranceLines.insert(corpus->utteranceLines.end(), more.utteranceLines.begin(),
+                                more.utteranceLines.end());
+  corpus->lastUtteranceOpen = more.lastUtteranceOpen;
+  corpus->wordEnds.clear();
 }

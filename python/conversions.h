@@ -19,4 +19,9 @@ std::string goldLine(const std::vector<std::string>& words, const std::string& n
 // Checks that an utterance given as one string stays one line.
 void checkGoldLine(const std::string& utterance, const std::string& name, int line);
 
+// Appends more's syllables and utterances to corpus, as the learner hears
+// them one after the other: an open last utterance of corpus goes on with
+// more's first. Word boundaries are dropped: the learner does not hear them.
+void appendHeard(Corpus* corpus, const Corpus& more);
+
 #endif  // SYLLEX_PYTHON_CONVERSIONS_H_

@@ -1,9 +1,12 @@
 // syllex-segment: learns a corpus and writes the segmentation it gives.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/command_line.h"
+#include "model/input_format.h"
+#include "model/parameters.h"
 #include "research/corpus.h"
 #include "research/output.h"
 #include "research/run.h"
@@ -14,8 +17,8 @@ namespace {
 struct Options {
   std::string corpus = "-";
   std::string format = "corpus";
-  int memory = 150;
-  int focus = 25;
+  int memory = kDefaultMemory;
+  int focus = kDefaultFocus;
   std::vector<std::string> targets;
   std::string targetsFile;
   std::string params;
@@ -25,28 +28,30 @@ struct Options {
   bool quiet = false;
 };
 
-// Capacities and targets: the parameter file's, then the flags given.
+// Capacities and targets: the parameter file's, then the flags given. The
+// file is read once, so that a pipe gives what it holds.
 LearnerParameters parameters(const Options& options, const CLI::App& app) {
   LearnerParameters parameters;
   if (!options.params.empty()) {
-    readInput(options.params);  // a file that cannot be read is refused here
-    const std::string complaint = Learner::readParameterFile(options.params, &parameters);
-    if (!complaint.empty()) {
-      std::string line = complaint.substr(0, complaint.find('\n'));
-      throw InputError(options.params, 0, "not a usable parameter file (" + line + ")");
+    std::istringstream text(readInput(options.params));
+    const ParameterFile read = parseParameterFile(text);
+    if (!read.messages.empty()) {
+      throw InputError(options.params, 0,
+                       "not a usable parameter file (" + read.messages.front() + ")");
     }
+    parameters = read.parameters;
   }
   if (app.count("--memory") > 0 || options.params.empty()) parameters.memory = options.memory;
   if (app.count("--focus") > 0 || options.params.empty()) parameters.focus = options.focus;
   if (app.count("--target") > 0 || app.count("--targets") > 0) {
     parameters.targets.clear();
     for (const std::string& target : options.targets) {
-      parameters.targets.push_back(targetInInputForm(target));
+      parameters.targets.push_back(nameOfWord(target));
     }
     if (!options.targetsFile.empty()) {
       for (const TestItem& item :
            parseTestItems(readInput(options.targetsFile), options.targetsFile)) {
-        parameters.targets.push_back(targetInInputForm(item.item));
+        parameters.targets.push_back(nameOfWord(item.item));
       }
     }
   }

@@ -78,17 +78,28 @@ double FocusMatcher::exactSize() const {
   return size;
 }
 
-void FocusMatcher::layOut(IntList& list) const {
+template <typename F>
+void FocusMatcher::forEachElement(F f) const {
   for (int position = 0; position < syllables();) {
     const int id = owner_[position];
     if (id < 0) {
-      list.addFirst(syllables_[position]);
+      f(syllables_[position]);
       ++position;
     } else {
-      list.addFirst(id);
+      f(id);
       position += static_cast<int>(table_.definition(id).size());
     }
   }
+}
+
+void FocusMatcher::layOut(IntList& list) const {
+  forEachElement([&list](int element) { list.addFirst(element); });
+}
+
+std::vector<int> FocusMatcher::elements() const {
+  std::vector<int> out;
+  forEachElement([&out](int element) { out.push_back(element); });
+  return out;
 }
 
 bool FocusMatcher::addCandidates(int node, int end) {

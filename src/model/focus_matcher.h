@@ -40,6 +40,8 @@ class FocusMatcher {
   bool reachesCapacity(double capacity) const;
   // Adds the factorization's elements to the list's newest end, oldest first.
   void layOut(IntList& list) const;
+  // The factorization's elements, oldest first.
+  std::vector<int> elements() const;
 
  private:
   struct Candidate {
@@ -55,6 +57,9 @@ class FocusMatcher {
   bool precedes(int id, const Candidate& candidate) const;
   void claim(const Candidate& candidate, int start, int end);
   void release(const Candidate& candidate, int start, int end);
+  // Calls f(element) for each element of the factorization, oldest first.
+  template <typename F>
+  void forEachElement(F f) const;
   void addToSize(double term);
   double exactSize() const;
 

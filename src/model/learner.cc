@@ -1,9 +1,9 @@
 #include "model/learner.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "containers/messages.h"
+#include "model/input_format.h"
 #include "model/system.h"
 
 Learner::Learner(std::ostream& messages) : system_(new System), messages_(&messages) {
@@ -40,9 +40,12 @@ void Learner::writeFixedReports(const std::string& resultFile, const std::string
   system_->writeTimeCourseToFile(curvesFile);
 }
 
-void Learner::loadCorpus(const std::string& text) {
+void Learner::loadSyllables(const std::vector<std::string>& inventory,
+                            const std::vector<int>& syllables,
+                            const std::vector<size_t>& utteranceEnds, bool lastUtteranceOpen) {
   MessageRedirect redirect(*messages_);
-  system_->loadInputFromString(text);
+  syllableIds_ =
+      system_->loadInputFromSyllables(inventory, syllables, utteranceEnds, lastUtteranceOpen);
 }
 
 bool Learner::step(StepRecord* record) {
@@ -96,8 +99,8 @@ std::vector<LexiconEntry> Learner::lexicon() const {
   for (int id = 1; id < chunks.lastChunk; ++id) {
     const Chunk& chunk = chunks.chunks[id];
     if (chunk.isDeleted) continue;
-    entries.push_back({id, chunks.text(id), system.currentCodelength(id), chunk.frequency,
-                       static_cast<int>(chunks.definition(id).size())});
+    entries.push_back({id, wordOfName(chunks.text(id)), system.currentCodelength(id),
+                       chunk.frequency, static_cast<int>(chunks.definition(id).size())});
   }
   // Stable on ids, which come in increasing order.
   std::stable_sort(
@@ -120,69 +123,19 @@ std::vector<TargetCurve> Learner::curves() const {
   return curves;
 }
 
-// Replacing chunk after chunk in the list comes to this: in priority order,
-// each chunk takes those of its occurrences, newest first, whose syllables
-// nothing has taken yet (an occurrence that spans a piece already placed no
-// longer reads as the chunk's syllables). Only the chunks that some run of
-// the syllables spells can take anything, and the trie of definitions finds
-// them with their occurrences.
 std::vector<int> Learner::factorize(const std::vector<int>& syllables) const {
-  const System& system = *system_;
-  const Chunks& chunks = system.chunks;
-  struct Occurrence {
-    double codelength;
-    int id;
-    int end;
-  };
-  std::vector<Occurrence> occurrences;
-  const int n = static_cast<int>(syllables.size());
-  for (int start = 0; start < n; ++start) {
-    int node = chunks.childNode(0, syllables[start]);
-    for (int end = start + 1; end < n && node >= 0; ++end) {
-      node = chunks.childNode(node, syllables[end]);
-      if (node < 0) break;
-      for (int id : chunks.nodeIds(node)) {
-        if (!chunks.chunks[id].isDeleted) {
-          occurrences.push_back({system.currentCodelength(id), id, end});
-        }
-      }
-    }
-  }
-  std::sort(occurrences.begin(), occurrences.end(), [](const Occurrence& a, const Occurrence& b) {
-    if (a.codelength != b.codelength) return a.codelength < b.codelength;
-    if (a.id != b.id) return a.id < b.id;
-    return a.end > b.end;
-  });
-  std::vector<int> owner(n, -1);  // the piece's id at its first position
-  std::vector<char> taken(n, 0);
-  for (const Occurrence& occurrence : occurrences) {
-    const int length = static_cast<int>(chunks.definition(occurrence.id).size());
-    const int start = occurrence.end - length + 1;
-    if (std::find(taken.begin() + start, taken.begin() + occurrence.end + 1, 1) !=
-        taken.begin() + occurrence.end + 1) {
-      continue;
-    }
-    std::fill(taken.begin() + start, taken.begin() + occurrence.end + 1, 1);
-    owner[start] = occurrence.id;
-  }
-  std::vector<int> pieces;
-  for (int position = 0; position < n;) {
-    if (owner[position] > 0) {
-      pieces.push_back(owner[position]);
-      position += static_cast<int>(chunks.definition(owner[position]).size());
-    } else {
-      pieces.push_back(syllables[position]);
-      ++position;
-    }
-  }
-  return pieces;
+  return system_->factorizeSyllables(syllables);
 }
 
-int Learner::syllableId(const std::string& text) const {
-  return system_->chunks.findTerminal(text);
+int Learner::syllableId(const std::string& syllable) const {
+  return system_->chunks.findTerminal(syllableName(syllable));
 }
 
-const std::string& Learner::text(int id) const { return system_->chunks.text(id); }
+int Learner::liveChunkSpelling(const std::vector<int>& syllables) const {
+  return system_->liveChunkSpelling(syllables);
+}
+
+std::string Learner::word(int id) const { return wordOfName(system_->chunks.text(id)); }
 
 int Learner::syllableCount(int id) const {
   return static_cast<int>(system_->chunks.definition(id).size());
@@ -207,19 +160,3 @@ int Learner::liveCount() const {
 }
 
 double Learner::memoryBits() const { return system_->memorySize(); }
-
-int Learner::liveChunkId(const std::string& name) const { return system_->liveChunkNamed(name); }
-
-std::string Learner::readParameterFile(const std::string& path, LearnerParameters* parameters) {
-  std::ostringstream messages;
-  MessageRedirect redirect(messages);
-  System system;
-  system.loadParametersFromFile(path);
-  parameters->memory = static_cast<int>(system.stimuliChunksSizeMax);
-  parameters->focus = system.focusSizeMax;
-  parameters->targets.clear();
-  for (int i = 0; i < system.specialItems.itemCount; ++i) {
-    parameters->targets.push_back(system.specialItems.itemArray[i].name);
-  }
-  return messages.str();
-}

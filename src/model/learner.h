@@ -1,7 +1,7 @@
 // Learner: the engine as a library, for programs built on it.
 //
-// A Learner is one learning run: parameters given in code, one corpus in the
-// learner's input format, then steps until the input is exhausted. It writes
+// A Learner is one learning run: parameters given in code, one corpus given
+// as syllables, then steps until the input is exhausted. It writes
 // no file and nothing to standard output: the engine's messages go to the
 // stream given at construction, and the progress bar is drawn there only when
 // asked for. The fixed-file program is the one caller that asks for files
@@ -18,14 +18,9 @@
 #include <string>
 #include <vector>
 
-class System;
+#include "model/parameters.h"
 
-struct LearnerParameters {
-  int memory = 150;  // capacity of the stimuli memory, in bits
-  int focus = 25;    // capacity of the focus, in bits
-  // Target words in the input format, each syllable closed by "/" (kI/ti/).
-  std::vector<std::string> targets;
-};
+class System;
 
 // What one learning step did.
 struct StepRecord {
@@ -40,14 +35,14 @@ struct StepRecord {
 
 struct LexiconEntry {
   int id = 0;
-  std::string text;  // syllables each closed by "/"
+  std::string word;  // word form: syllables joined by "/" (kI/ti)
   double codelength = 0.0;
   int frequency = 0;
   int syllables = 0;
 };
 
 struct TargetCurve {
-  std::string name;
+  std::string name;            // as the parameters give it (kI/ti/)
   std::vector<double> blocks;  // the completed blocks' means, at most 10
 };
 
@@ -72,8 +67,17 @@ class Learner {
   // appends the curves.
   void writeFixedReports(const std::string& resultFile, const std::string& curvesFile);
 
-  // Loads the corpus text (lines already joined). Call once, before stepping.
-  void loadCorpus(const std::string& text);
+  // Loads the corpus as syllables, once, before stepping: inventory holds the
+  // syllables' texts (without "/"), syllables index it in corpus order, and
+  // utteranceEnds are one past each utterance's last syllable. A boundary
+  // follows every utterance but an open last one, which the learner hears as a
+  // text that ends without a boundary. The same input in the learner's text
+  // format would load the same stream.
+  void loadSyllables(const std::vector<std::string>& inventory, const std::vector<int>& syllables,
+                     const std::vector<size_t>& utteranceEnds, bool lastUtteranceOpen);
+  // Each inventory entry's syllable id, after loadSyllables: ids 1, 2, ... in
+  // order of first occurrence.
+  const std::vector<int>& syllableIds() const { return syllableIds_; }
 
   // Runs one step; false, with nothing done, once the input is exhausted.
   // The record may be null.
@@ -93,13 +97,14 @@ class Learner {
   // capacity: every live chunk in priority order replaces its occurrences,
   // newest first, among the ids not yet replaced. Returns the pieces' ids.
   std::vector<int> factorize(const std::vector<int>& syllables) const;
-  // The syllable id of a text such as "ka/", or -1 when it was never heard.
-  int syllableId(const std::string& text) const;
-  // The highest live chunk whose text is the name (kI/ti/), or 0: the chunk
-  // whose codelength a target item of that name records (10 without one).
-  int liveChunkId(const std::string& name) const;
+  // The id of a syllable (its text, without "/"), or -1 when it was never
+  // heard.
+  int syllableId(const std::string& syllable) const;
+  // The highest live chunk whose syllables are these ids, or 0: the chunk
+  // whose codelength a target item of that word records (10 without one).
+  int liveChunkSpelling(const std::vector<int>& syllables) const;
 
-  const std::string& text(int id) const;
+  std::string word(int id) const;  // word form (kI/ti)
   int syllableCount(int id) const;
   double codelength(int id) const;  // 10000 for a deleted chunk
   int chunkCount() const;           // ids handed out, deleted ones included
@@ -107,14 +112,10 @@ class Learner {
   int liveCount() const;
   double memoryBits() const;  // the stimuli memory's size
 
-  // Reads a parameter file of the fixed program into parameters (its result
-  // file mode is not kept). Returns the engine's messages about the file: an
-  // empty text when it was read without complaint.
-  static std::string readParameterFile(const std::string& path, LearnerParameters* parameters);
-
  private:
   std::unique_ptr<System> system_;
   std::ostream* messages_;
+  std::vector<int> syllableIds_;
   int steps_ = 0;
   bool exhausted_ = false;
 };

@@ -77,31 +77,13 @@ void System::layOutFocus() {
   matcher_.layOut(focus);
 }
 
-// Chunks spell syllables only, so any other element of the focus stands
-// between runs of syllables that are factorized apart, and stays as it is.
 // The result closes up towards the oldest end, as replacing in place does.
 void System::factorizeFocus() {
   updateCodelengths();
   chunks.updateChunkPriority();  // the order of the factorization, for callers
-  std::vector<int> elements;     // oldest first
-  IntList run(10);
-  auto flush = [&] {
-    run.clearToTop();
-    matcher_.layOut(run);
-    for (int i = run.last - 1; i >= run.first; --i) elements.push_back(run.items[i]);
-    matcher_.clear();
-  };
-  matcher_.clear();
-  for (int i = focus.last - 1; i >= focus.first; --i) {
-    const int id = focus.items[i];
-    if (id >= 1 && id < chunks.lastChunk && chunks.chunks[id].isTerminal) {
-      matcher_.add(id);
-    } else {
-      flush();
-      elements.push_back(id);
-    }
-  }
-  flush();
+  std::vector<int> ids;          // oldest first
+  for (int i = focus.last - 1; i >= focus.first; --i) ids.push_back(focus.items[i]);
+  const std::vector<int> elements = factorizeSyllables(ids);
   const int oldFirst = focus.first;
   focus.first = focus.last - static_cast<int>(elements.size());
   for (int k = 0; k < static_cast<int>(elements.size()); ++k) {
@@ -275,4 +257,26 @@ void System::drawProgressbar() {
     engineMessages() << '_' << std::flush;
   }
   progressbarPosition = target;
+}
+
+// Chunks spell syllables only, so any other id stands between runs of
+// syllables that are factorized apart, and stays a piece of its own.
+std::vector<int> System::factorizeSyllables(const std::vector<int>& syllables) const {
+  std::vector<int> pieces;
+  auto flush = [&] {
+    const std::vector<int> run = runMatcher_.elements();
+    pieces.insert(pieces.end(), run.begin(), run.end());
+    runMatcher_.clear();
+  };
+  runMatcher_.clear();
+  for (int id : syllables) {
+    if (id >= 1 && id < chunks.lastChunk && chunks.chunks[id].isTerminal) {
+      runMatcher_.add(id);
+    } else {
+      flush();
+      pieces.push_back(id);
+    }
+  }
+  flush();
+  return pieces;
 }

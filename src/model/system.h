@@ -38,6 +38,16 @@ class System {
   void loadParametersFromFile(std::string fileName);
   std::string readInputFromFile(std::string fileName) const;
   void loadInputFromString(std::string text);
+  // Loads an input given as syllables rather than text, as loadInputFromString
+  // would load its text: inventory holds the syllables' texts without "/",
+  // syllables index it, utteranceEnds are one past each utterance's last
+  // syllable, and a boundary follows each utterance but an open last one.
+  // Returns each inventory entry's chunk id, -1 for one never heard or
+  // refused by a full table.
+  std::vector<int> loadInputFromSyllables(const std::vector<std::string>& inventory,
+                                          const std::vector<int>& syllables,
+                                          const std::vector<size_t>& utteranceEnds,
+                                          bool lastUtteranceOpen);
 
   // Codelengths and memory sizes. updateCodelengths returns the total T.
   int updateCodelengths();
@@ -69,6 +79,12 @@ class System {
   // The highest live chunk whose text is the name (each syllable closed by
   // "/"), whose codelength a target item of that name records; 0 if none.
   int liveChunkNamed(const std::string& name) const;
+  // The highest live chunk whose definition is these syllable ids; 0 if none.
+  int liveChunkSpelling(const std::vector<int>& definition) const;
+  // A run of syllable ids factorized as the focus is, with no capacity: every
+  // live chunk in priority order replaces its occurrences from the newest
+  // end. Returns the pieces' ids, oldest first.
+  std::vector<int> factorizeSyllables(const std::vector<int>& syllables) const;
   void updateSpecialItems();
   void updateSpecialItemsForNSteps();
   void writeTimeCourseToFile(std::string fileName);
@@ -107,6 +123,12 @@ class System {
 
  private:
   friend class SystemInspector;  // tests compare the kept counts with recounts
+
+  // Loading the input stream, shared by text and syllables.
+  void startInput();
+  int inputSyllable(const std::string& syllable);
+  void inputBoundary();
+  void finishInput();
 
   // The learning step's own versions of the public operations: they read the
   // kept counts instead of recounting, and the public ones recount, then call
@@ -150,6 +172,10 @@ class System {
   DeletionCandidates deletionCandidates_;
   KeptCounts counts_;
   FocusMatcher matcher_;
+  // Factorizes runs outside the learning step, so that the step's matcher
+  // keeps its state.
+  mutable FocusMatcher runMatcher_;
+  bool inputAfterBoundary_ = true;
   bool listingFromGroups_ = false;
   std::string resultBuffer_;  // kept from step to step: it only grows
   bool itemsResolved_ = false;

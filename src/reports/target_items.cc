@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "containers/messages.h"
+#include "model/input_format.h"
 #include "model/system.h"
 
 // A name equals a chunk's text exactly when it spells the chunk's syllables,
@@ -13,15 +14,10 @@
 // syllables.
 std::vector<int> System::spellName(const std::string& name) const {
   std::vector<int> definition;
-  size_t start = 0;
-  while (start < name.size()) {
-    const size_t slash = name.find('/', start);
-    const int id = slash == std::string::npos
-                       ? -1
-                       : chunks.findTerminal(name.substr(start, slash + 1 - start));
+  for (const std::string& syllable : syllablesOfName(name)) {
+    const int id = chunks.findTerminal(syllableName(syllable));
     if (id <= 0) return {};
     definition.push_back(id);
-    start = slash + 1;
   }
   return definition;
 }
@@ -49,7 +45,10 @@ double System::valueAtNode(int node) const {
 }
 
 int System::liveChunkNamed(const std::string& name) const {
-  const std::vector<int> definition = spellName(name);
+  return liveChunkSpelling(spellName(name));
+}
+
+int System::liveChunkSpelling(const std::vector<int>& definition) const {
   return definition.empty() ? 0 : liveChunkAtNode(trieNodeOf(definition));
 }
 

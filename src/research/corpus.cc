@@ -12,6 +12,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "model/input_format.h"
+
 bool parseFormat(const std::string& name, Format* format) {
   if (name == "corpus") {
     *format = Format::kCorpus;
@@ -91,46 +93,27 @@ void checkGoldSyllable(const std::string& syllable, size_t number, const std::st
   }
 }
 
-// The learner's own reading: lines joined, a carriage return before a line
-// feed dropped, syllables closed by "/", a boundary after a syllable only.
+// The learner's own reading, with the line each syllable starts on for
+// messages.
 Corpus parseLearnerInput(const std::string& text, const std::string& file,
                          const ReadOptions& options) {
   CorpusBuilder builder;
-  std::string syllable;
-  int line = 1;
-  int syllableLine = 1;
-  int utteranceLine = 1;
-  bool afterBoundary = true;
+  int utteranceLine = 0;
   size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      continue;
-    }
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (c != '/') {
-      if (syllable.empty()) syllableLine = line;
-      syllable += c;
-      continue;
-    }
-    if (!syllable.empty()) {
-      checkGoldSyllable(syllable, ++count, file, syllableLine, options);
-      if (afterBoundary) utteranceLine = syllableLine;
-      builder.syllable(syllable);
-      syllable.clear();
-      afterBoundary = false;
-    } else if (!afterBoundary) {
-      builder.endWord();
-      builder.endUtterance(utteranceLine);
-      afterBoundary = true;
-    }
-  }
-  // A syllable left open at the end is dropped.
+  const bool open = scanInput(
+      text, true,
+      [&](const std::string& syllable, int line) {
+        checkGoldSyllable(syllable, ++count, file, line, options);
+        if (utteranceLine == 0) utteranceLine = line;
+        builder.syllable(syllable);
+      },
+      [&] {
+        builder.endUtterance(utteranceLine);
+        utteranceLine = 0;
+      });
   builder.endUtterance(utteranceLine);
   Corpus corpus = builder.take();
-  corpus.lastUtteranceOpen = !afterBoundary;
-  corpus.wordEnds.clear();  // this format marks no words
+  corpus.lastUtteranceOpen = open;
   return corpus;
 }
 
@@ -266,24 +249,8 @@ std::string readInput(const std::string& path) {
 }
 
 std::string toCorpusText(const Corpus& corpus) {
-  std::string text;
-  size_t start = 0;
-  for (size_t end : corpus.utteranceEnds) {
-    for (size_t i = start; i < end; ++i) {
-      text += corpus.inventory[corpus.syllables[i]];
-      text += '/';
-    }
-    const bool last = end == corpus.syllables.size();
-    text += last && corpus.lastUtteranceOpen ? "\n" : "/\n";
-    start = end;
-  }
-  return text;
-}
-
-std::string learnerStream(const Corpus& corpus) {
-  std::string stream = toCorpusText(corpus);
-  stream.erase(std::remove(stream.begin(), stream.end(), '\n'), stream.end());
-  return stream;
+  return inputText(corpus.inventory, corpus.syllables, corpus.utteranceEnds,
+                   corpus.lastUtteranceOpen);
 }
 
 std::string toGoldText(const Corpus& corpus) {

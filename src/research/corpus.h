@@ -1,10 +1,15 @@
 // Corpus formats: reading the learner's input format, the gold format and the
-// tagged format into one representation, and writing it back out.
+// tagged format into one representation, and writing it back out. The
+// learner's format is read and written by the engine's own reader and writer,
+// here given line numbers for messages. The
+// learner's format is read and written by the engine's own reader and writer,
+// here given line numbers for messages.
 //
 // corpus: syllables each closed by "/", an empty field marking a boundary;
 //   lines are joined with nothing between them (a carriage return before a
 //   line feed belongs to the end of line), and a syllable left open at the end
-//   is dropped, exactly as the learner reads its input. No word boundaries.
+//   is dropped: the learner's own reading (model/input_format.h). No word
+//   boundaries.
 // gold: one utterance a line, words separated by blanks, the syllables of a
 //   word by "/". Blank lines are skipped.
 // tagged: one utterance a line, phones separated by blanks, ";esyll" after
@@ -76,9 +81,6 @@ std::string readInput(const std::string& path);
 // more "/" at the end of the utterance (but after an open last utterance),
 // one utterance a line.
 std::string toCorpusText(const Corpus& corpus);
-// The stream the learner hears: the corpus text with its lines joined (no
-// syllable holds a line feed).
-std::string learnerStream(const Corpus& corpus);
 // The gold format; needs word boundaries (hasWords, or an empty corpus).
 std::string toGoldText(const Corpus& corpus);
 

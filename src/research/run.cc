@@ -2,16 +2,10 @@
 
 #include <chrono>
 
+#include "model/input_format.h"
 #include "research/output.h"
 
 namespace {
-
-// The engine's id of each inventory entry.
-std::vector<int> engineIds(const Corpus& corpus, const Learner& learner) {
-  std::vector<int> ids(corpus.inventory.size());
-  for (size_t i = 0; i < ids.size(); ++i) ids[i] = learner.syllableId(corpus.inventory[i] + "/");
-  return ids;
-}
 
 // Word ends from the steps' consumed chunks, then from the last focus.
 std::vector<size_t> learnOnline(Learner& learner, long total,
@@ -33,7 +27,7 @@ std::vector<size_t> learnOnline(Learner& learner, long total,
 }
 
 std::vector<size_t> segmentFinal(const Corpus& corpus, const Learner& learner) {
-  const std::vector<int> ids = engineIds(corpus, learner);
+  const std::vector<int>& ids = learner.syllableIds();
   std::vector<size_t> wordEnds;
   std::vector<int> utterance;
   size_t start = 0;
@@ -73,7 +67,8 @@ Run learnCorpus(const Corpus& corpus, const RunOptions& options, const std::stri
   Run run;
   run.learner.reset(new Learner(options.parameters, messages));
   Learner& learner = *run.learner;
-  learner.loadCorpus(learnerStream(corpus));
+  learner.loadSyllables(corpus.inventory, corpus.syllables, corpus.utteranceEnds,
+                        corpus.lastUtteranceOpen);
   const long total = static_cast<long>(corpus.syllables.size());
   std::vector<size_t> online = learnOnline(learner, total, progress);
   if (progress) progress(total, total);
@@ -105,23 +100,13 @@ Run learnCorpus(const Corpus& corpus, const RunOptions& options, const std::stri
   return run;
 }
 
-std::string targetInInputForm(const std::string& target) {
-  if (target.empty() || target.back() == '/') return target;
-  return target + "/";
-}
-
-std::string goldWord(const std::string& text) {
-  if (!text.empty() && text.back() == '/') return text.substr(0, text.size() - 1);
-  return text;
-}
-
 std::string lexiconTsv(const std::vector<LexiconEntry>& lexicon) {
   std::string tsv = "rank\tword\tcodelength\tfrequency\tsyllables\tid\n";
   long rank = 0;
   for (const LexiconEntry& entry : lexicon) {
-    tsv += std::to_string(++rank) + '\t' + goldWord(entry.text) + '\t' +
-           exactNumber(entry.codelength) + '\t' + std::to_string(entry.frequency) + '\t' +
-           std::to_string(entry.syllables) + '\t' + std::to_string(entry.id) + '\n';
+    tsv += std::to_string(++rank) + '\t' + entry.word + '\t' + exactNumber(entry.codelength) +
+           '\t' + std::to_string(entry.frequency) + '\t' + std::to_string(entry.syllables) + '\t' +
+           std::to_string(entry.id) + '\n';
   }
   return tsv;
 }
@@ -130,7 +115,7 @@ std::string curvesTsv(const std::vector<TargetCurve>& curves) {
   std::string tsv = "target\tblock\tvalue\n";
   for (const TargetCurve& curve : curves) {
     for (size_t block = 0; block < curve.blocks.size(); ++block) {
-      tsv += goldWord(curve.name) + '\t' + std::to_string(block + 1) + '\t' +
+      tsv += wordOfName(curve.name) + '\t' + std::to_string(block + 1) + '\t' +
              exactNumber(curve.blocks[block]) + '\n';
     }
   }
@@ -140,7 +125,7 @@ std::string curvesTsv(const std::vector<TargetCurve>& curves) {
 std::string summaryJson(const RunSummary& summary) {
   std::string targets;
   for (const std::string& target : summary.targets) {
-    targets += (targets.empty() ? "" : ", ") + jsonString(goldWord(target));
+    targets += (targets.empty() ? "" : ", ") + jsonString(wordOfName(target));
   }
   const auto field = [](const char* key, long value) {
     return std::string("  \"") + key + "\": " + std::to_string(value) + ",\n";

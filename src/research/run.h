@@ -20,7 +20,7 @@
 enum class SegmentationMode { kOnline, kFinal };
 
 struct RunOptions {
-  LearnerParameters parameters;  // targets in the input format, kI/ti/
+  LearnerParameters parameters;  // targets as names, kI/ti/
   SegmentationMode mode = SegmentationMode::kOnline;
 };
 
@@ -58,16 +58,11 @@ Run learnCorpus(
     std::ostream& messages,
     const std::function<void(long, long)>& progress = std::function<void(long, long)>());
 
-// A target given in gold form (kI/ti) or input form (kI/ti/), in input form.
-std::string targetInInputForm(const std::string& target);
-
 // TSV "rank word codelength frequency syllables id", codelengths %.17g.
 std::string lexiconTsv(const std::vector<LexiconEntry>& lexicon);
 // TSV "target block value", one row per completed block.
 std::string curvesTsv(const std::vector<TargetCurve>& curves);
 // The summary as a JSON object, with the program's version.
 std::string summaryJson(const RunSummary& summary);
-// A chunk's text (kI/ti/) in gold form (kI/ti).
-std::string goldWord(const std::string& text);
 
 #endif  // SYLLEX_RESEARCH_RUN_H_

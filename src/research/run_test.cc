@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/int_list.h"
+#include "model/input_format.h"
 #include "research/test_items.h"
 
 namespace {
@@ -31,13 +32,11 @@ std::string wordsCorpus(unsigned seed, int utterances) {
   return text;
 }
 
-// The syllable ids of a chunk's text.
-std::vector<int> spelled(const Learner& learner, const std::string& text) {
+// The syllable ids of a name (pa/bi/).
+std::vector<int> spelled(const Learner& learner, const std::string& name) {
   std::vector<int> ids;
-  size_t start = 0;
-  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
-    ids.push_back(learner.syllableId(text.substr(start, slash + 1 - start)));
-    start = slash + 1;
+  for (const std::string& syllable : syllablesOfName(name)) {
+    ids.push_back(learner.syllableId(syllable));
   }
   return ids;
 }
@@ -48,7 +47,7 @@ std::vector<int> replacedInTurn(const Learner& learner, const std::vector<int>& 
   IntList list;
   for (int id : syllables) list.addFirst(id);
   for (const LexiconEntry& entry : learner.lexicon()) {
-    const std::vector<int> definition = spelled(learner, entry.text);
+    const std::vector<int> definition = spelled(learner, nameOfWord(entry.word));
     list.replaceSequence(definition.data(), static_cast<int>(definition.size()), entry.id);
   }
   std::vector<int> pieces;

@@ -1,8 +1,8 @@
 #include "research/test_items.h"
 
+#include "model/input_format.h"
 #include "research/corpus.h"
 #include "research/output.h"
-#include "research/run.h"
 
 namespace {
 
@@ -52,18 +52,12 @@ std::vector<TestItem> parseTestItems(const std::string& text, const std::string&
 
 TestItem parseTestItem(const std::string& item, const std::string& label, const std::string& name,
                        int line) {
-  const std::string gold = goldWord(item);
-  size_t start = 0;
-  while (true) {
-    const size_t slash = gold.find('/', start);
-    const size_t end = slash == std::string::npos ? gold.size() : slash;
-    if (end == start) {
-      throw InputError(name, line,
-                       item.empty() ? "empty item" : "empty syllable in item \"" + item + "\"");
-    }
-    if (slash == std::string::npos) return TestItem{gold, label};
-    start = slash + 1;
+  if (item.empty()) throw InputError(name, line, "empty item");
+  const std::string word = wordOfName(item);
+  if (syllablesOfWord(word).empty()) {
+    throw InputError(name, line, "empty syllable in item \"" + item + "\"");
   }
+  return TestItem{word, label};
 }
 
 std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
@@ -72,20 +66,15 @@ std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
   for (const TestItem& item : items) {
     TestItemMeasure measure;
     measure.item = item;
-    const std::string name = targetInInputForm(item.item);
-    const int chunk = learner.liveChunkId(name);
-    measure.live = chunk > 0;
-    measure.codelength = chunk > 0 ? learner.codelength(chunk) : 10.0;
     std::vector<int> syllables;
     measure.heard = true;
-    size_t begin = 0;
-    while (begin < name.size()) {
-      const size_t slash = name.find('/', begin);
-      const int id = learner.syllableId(name.substr(begin, slash + 1 - begin));
-      if (id <= 0) measure.heard = false;
-      syllables.push_back(id);
-      begin = slash + 1;
+    for (const std::string& syllable : syllablesOfWord(item.item)) {
+      syllables.push_back(learner.syllableId(syllable));
+      if (syllables.back() <= 0) measure.heard = false;
     }
+    const int chunk = measure.heard ? learner.liveChunkSpelling(syllables) : 0;
+    measure.live = chunk > 0;
+    measure.codelength = chunk > 0 ? learner.codelength(chunk) : 10.0;
     if (measure.heard) {
       for (int piece : learner.factorize(syllables)) {
         measure.bits += learner.codelength(piece);

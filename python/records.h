@@ -1,0 +1,59 @@
+// What the learner gives back, as Python sees it: lexicon entries, steps,
+// curves, test-item measures, and pandas frames of them.
+#ifndef SYLLEX_PYTHON_RECORDS_H_
+#define SYLLEX_PYTHON_RECORDS_H_
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <vector>
+
+#include "model/learner.h"
+
+namespace syllex_python {
+
+namespace py = pybind11;
+
+// One chunk of the lexicon, words in word form (kI/ti).
+struct LexiconRecord {
+  std::string word;
+  double codelength;
+  int frequency, syllables, id;
+
+  bool operator==(const LexiconRecord& o) const;
+};
+
+// One learning step, its chunks as words.
+struct StepView {
+  int number;
+  std::vector<std::string> focus;
+  std::string consumed;
+  double gain;
+  bool hasGain;
+  std::string created;
+  bool revived, utteranceEnd;
+  double memoryBits;
+
+  bool operator==(const StepView& o) const;
+};
+StepView stepView(const Learner& learner, const StepRecord& record, double memoryBits);
+
+// Targets for the learner (as names), and as the caller wrote them.
+void readTargets(py::handle targets, LearnerParameters* parameters,
+                 std::vector<std::string>* given);
+
+py::list lexiconList(const std::vector<LexiconEntry>& lexicon);
+// Each target as given to its ten blocks, None for a block not completed.
+py::dict curvesDict(const std::vector<TargetCurve>& curves, const std::vector<std::string>& given);
+py::object lexiconFrame(const std::vector<LexiconEntry>& lexicon);
+py::object curvesFrame(const std::vector<TargetCurve>& curves);
+// Measures test items (strings or (item, class) pairs) against the lexicon
+// now: a dict per item.
+py::list testItemsList(const Learner& learner, py::handle items);
+
+// The classes LexiconEntry and Step.
+void bindRecords(py::module_& m);
+
+}  // namespace syllex_python
+
+#endif  // SYLLEX_PYTHON_RECORDS_H_
