@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Benchmarks of whole syllex runs: wall time, peak memory, microseconds per syllable.
 
-Usage: python3 bench/bench.py [--runs 5] [--binary build-release/syllex]
+Usage: /usr/bin/python3 bench/bench.py [--runs 5] [--binary build-release/syllex]
                               [--corpora ../shared/corpora] [--only NAME ...]
 
 Every case runs in a scratch folder, as the program reads and writes fixed
-file names in its current folder. Figures are medians over the runs; peak
+file names in its current folder; parameter files are written by the Python
+module syllex built beside the binary. Figures are medians over the runs; peak
 memory is the largest resident set seen. "net" subtracts the median time of a
 run with no input at all (process start and table set-up). The Brent cases
 are skipped when the corpora folder is absent.
@@ -20,11 +21,6 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def parameters(mode, memory, focus):
-    lines = ["benchmark", str(mode), "-", "-", str(memory), str(focus)] + ["-"] * 8 + ["0"]
-    return "\n".join(lines) + "\n"
 
 
 TIME = "/usr/bin/time"
@@ -92,6 +88,13 @@ def main():
     binary = os.path.abspath(args.binary)
     if not os.path.exists(binary):
         subprocess.run(["make", "-C", ROOT, "all"], check=True, stdout=subprocess.DEVNULL)
+    sys.path.insert(0, os.path.dirname(binary))
+    import syllex
+
+    def parameters(mode, memory, focus, targets=()):
+        return syllex.parameter_file(memory=memory, focus=focus, targets=targets,
+                                     result_file_mode=mode)
+
     brent = os.path.join(args.corpora, "brent9mos")
     have_brent = os.path.exists(os.path.join(brent, "corpus.tmp"))
     scratch = tempfile.mkdtemp(prefix="syllex_bench_")
@@ -112,8 +115,9 @@ def main():
     if have_brent:
         with open(os.path.join(brent, "corpus.tmp")) as f:
             first = "".join(f.readlines()[:2000])
+        read = syllex.read_parameters(brent_parameters)
         cases.append(("brent first 2000 utterances, mode 1", first,
-                      brent_parameters.replace("\n2 ", "\n1 ", 1)))
+                      parameters(1, read["memory"], read["focus"], read["targets"])))
 
     empty = os.path.join(scratch, "empty")
     os.makedirs(empty)

@@ -1,12 +1,14 @@
 // The Python module syllex: data conversion around the research library, in
 // rooms: text.h (text and inputs), records.h (what the learner gives back),
-// learn.h (learn, evaluate, Run), stepping.h (Learner).
+// learn.h (learn, evaluate, Run), stepping.h (Learner), parameters.h (the
+// parameter file).
 //
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
 #include <pybind11/pybind11.h>
 
 #include "learn.h"
+#include "parameters.h"
 #include "records.h"
 #include "research/corpus.h"
 #include "research/output.h"
@@ -41,4 +43,5 @@ PYBIND11_MODULE(syllex, m) {
   syllex_python::bindRecords(m);
   syllex_python::bindLearn(m);
   syllex_python::bindLearner(m);
+  syllex_python::bindParameters(m);
 }

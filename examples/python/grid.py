@@ -32,13 +32,6 @@ MEMORIES = [40, 80, 150, 300]
 FOCI = [5, 8, 12, 25]
 
 
-def read_targets(params):
-    """The target words of a parameter file: line 15 counts them, one a line after."""
-    lines = params.read_text().splitlines()
-    count = int(lines[14].split()[0])
-    return lines[15:15 + count]
-
-
 def gold_of(corpus, words):
     """The corpus's utterances cut into the language's words, longest match first."""
     spelled = sorted((w.rstrip("/").split("/") for w in words), key=len, reverse=True)
@@ -80,7 +73,7 @@ def main():
     parser.add_argument("--params", type=pathlib.Path, default=EXAMPLE / "param03.tmp")
     args = parser.parse_args()
 
-    targets = read_targets(args.params)
+    targets = syllex.read_parameters(args.params)["targets"]
     gold = gold_of(args.corpus, targets)
     cells = list(itertools.product(MEMORIES, FOCI))
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
