@@ -20,7 +20,7 @@ namespace {
 struct PyRun {
   // The learner writes to messages for as long as it lives: declared first,
   // destroyed last.
-  std::ostringstream messages;
+  MessageTally messages;
   Run run;
   std::vector<std::string> targets;  // as given
 };
@@ -29,9 +29,7 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
                              int focus, py::handle targets, const std::string& segmentation) {
   auto result = std::make_unique<PyRun>();
   RunOptions options;
-  options.parameters.memory = memory;
-  options.parameters.focus = focus;
-  readTargets(targets, &options.parameters, &result->targets);
+  options.parameters = learnerParameters(memory, focus, targets, &result->targets);
   if (segmentation == "final") {
     options.mode = SegmentationMode::kFinal;
   } else if (segmentation != "online") {
@@ -42,9 +40,11 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
   const Input input = readInputObject(corpus, "corpus", "<text>");
   {
     py::gil_scoped_release released;
-    result->run = learnCorpus(parsed(input, format), options, input.name, result->messages);
+    result->run =
+        learnCorpus(parsed(input, format), options, input.name, result->messages.stream());
   }
-  warnAll(lines(result->messages.str()));
+  result->messages.finish();
+  warnMessages(result->messages, 0, true);
   return result;
 }
 
@@ -115,8 +115,10 @@ void bindLearn(py::module_& m) {
           },
           "The summary as syllex-segment --summary writes it, as a dict.")
       .def_property_readonly(
-          "messages", [](const PyRun& r) { return pyList(lines(r.messages.str())); },
-          "The engine's messages during the run, one str a line.")
+          "messages", [](const PyRun& r) { return pyList(messageLines(r.messages)); },
+          "The engine's messages during the run, one str a line, as syllex-segment\n"
+          "shows them: each distinct message once, then how often those that\n"
+          "came again came.")
       .def(
           "test_items",
           [](const PyRun& r, py::handle items) { return testItemsList(*r.run.learner, items); },

@@ -42,6 +42,21 @@ void readTargets(py::handle targets, LearnerParameters* parameters,
   }
 }
 
+LearnerParameters learnerParameters(int memory, int focus, py::handle targets,
+                                    std::vector<std::string>* given) {
+  for (auto capacity : {std::make_pair("memory", memory), std::make_pair("focus", focus)}) {
+    if (capacity.second < 0) {
+      throw py::value_error(std::string(capacity.first) + " must be 0 or more, not " +
+                            std::to_string(capacity.second));
+    }
+  }
+  LearnerParameters parameters;
+  parameters.memory = memory;
+  parameters.focus = focus;
+  readTargets(targets, &parameters, given);
+  return parameters;
+}
+
 py::list lexiconList(const std::vector<LexiconEntry>& lexicon) {
   py::list list;
   for (const LexiconEntry& e : lexicon) {

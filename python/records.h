@@ -41,6 +41,9 @@ StepView stepView(const Learner& learner, const StepRecord& record, double memor
 // Targets for the learner (as names), and as the caller wrote them.
 void readTargets(py::handle targets, LearnerParameters* parameters,
                  std::vector<std::string>* given);
+// A learner's parameters; ValueError for a negative capacity.
+LearnerParameters learnerParameters(int memory, int focus, py::handle targets,
+                                    std::vector<std::string>* given);
 
 py::list lexiconList(const std::vector<LexiconEntry>& lexicon);
 // Each target as given to its ten blocks, None for a block not completed.

@@ -19,10 +19,8 @@ namespace {
 class PyLearner {
  public:
   PyLearner(int memory, int focus, py::handle targets) {
-    parameters_.memory = memory;
-    parameters_.focus = focus;
-    readTargets(targets, &parameters_, &targets_);
-    learner_.reset(new Learner(parameters_, messages_));
+    parameters_ = learnerParameters(memory, focus, targets, &targets_);
+    learner_.reset(new Learner(parameters_, messages_.stream()));
   }
 
   void feed(py::handle corpus, const std::string& formatName) {
@@ -45,7 +43,7 @@ class PyLearner {
       stepped = learner_->step(&record);
       memoryBits = learner_->memoryBits();
     }
-    warnNew();
+    warnNew(!stepped);
     if (!stepped) throw py::stop_iteration();
     return py::cast(stepView(*learner_, record, memoryBits));
   }
@@ -57,7 +55,7 @@ class PyLearner {
       py::gil_scoped_release released;
       learner_->run();
     }
-    warnNew();
+    warnNew(true);
   }
 
   py::list lexicon() {
@@ -82,7 +80,7 @@ class PyLearner {
   }
   py::list messages() {
     Guard guard(this);
-    return pyList(lines(messages_.str()));
+    return pyList(messageLines(messages_));
   }
   int steps() {
     Guard guard(this);
@@ -138,14 +136,22 @@ class PyLearner {
     pieces_.clear();
   }
 
-  void warnNew() {
-    const std::string all = messages_.str();
-    const std::string fresh = all.substr(std::min(warned_, all.size()));
-    warned_ = all.size();
-    warnAll(lines(fresh));
+  // Warns of each message as it first comes; once the run has ended, of how
+  // often those that came again came.
+  void warnNew(bool ended) {
+    const size_t known = messages_.counts().size();
+    warnMessages(messages_, warned_, false);
+    warned_ = known;
+    if (!ended) return;
+    messages_.finish();
+    warnMessages(messages_, warned_, false);
+    warned_ = messages_.counts().size();
+    for (const std::string& line : messages_.repeats()) {
+      if (PyErr_WarnEx(PyExc_RuntimeWarning, line.c_str(), 1) != 0) throw py::error_already_set();
+    }
   }
 
-  std::ostringstream messages_;  // before learner_, which writes to it
+  MessageTally messages_;  // before learner_, which writes to it
   LearnerParameters parameters_;
   std::vector<std::string> targets_;
   std::unique_ptr<Learner> learner_;

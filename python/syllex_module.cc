@@ -37,6 +37,8 @@ PYBIND11_MODULE(syllex, m) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const OutputError& e) {
       PyErr_SetString(PyExc_OSError, e.what());
+    } catch (const UsageError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
 

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "research/input.h"
+
 namespace syllex_python {
 
 py::str pyText(const std::string& text) {
@@ -32,12 +34,32 @@ py::list pyList(const std::vector<std::string>& texts) {
   return list;
 }
 
+// A str that names an existing file was meant as a path: learning its
+// characters would be a silent mistake. (A text that happens to name a file
+// would have to be one line long and end without a boundary.)
+void checkNotAPath(py::handle source, const std::string& text, const char* what) {
+  if (!py::isinstance<py::str>(source) || text.empty() || text.size() > 4096 ||
+      text.find('\n') != std::string::npos) {
+    return;
+  }
+  if (!py::module_::import("os").attr("path").attr("isfile")(source).cast<bool>()) return;
+  throw py::value_error(std::string(what) + " \"" + text +
+                        "\" names a file but a str is read as text: pass "
+                        "pathlib.Path(\"" +
+                        text + "\") to read the file");
+}
+
 bool isPath(py::handle object) {
   return py::isinstance(object, py::module_::import("os").attr("PathLike"));
 }
 
 Input readInputObject(py::handle source, const char* what, const std::string& textName) {
-  if (isText(source)) return {cText(source, what), textName};
+  if (isText(source)) {
+    Input input{cText(source, what), textName};
+    checkNotAPath(source, input.text, what);
+    skipByteOrderMark(&input.text);
+    return input;
+  }
   if (!isPath(source)) {
     throw py::type_error(std::string(what) + " must be a str of text or an os.PathLike path, not " +
                          std::string(py::str(source.get_type().attr("__name__"))));
@@ -52,7 +74,9 @@ Input readInputObject(py::handle source, const char* what, const std::string& te
   }
   file.attr("close")();
   py::module_ os = py::module_::import("os");
-  return {data.cast<std::string>(), std::string(py::str(os.attr("fsdecode")(source)))};
+  Input input{data.cast<std::string>(), std::string(py::str(os.attr("fsdecode")(source)))};
+  skipByteOrderMark(&input.text);
+  return input;
 }
 
 Format formatNamed(const std::string& name) {
@@ -65,20 +89,25 @@ Format formatNamed(const std::string& name) {
 }
 
 Corpus parsed(const Input& input, Format format) {
-  ReadOptions reading;
-  reading.goldSyllablesOnly = true;
-  return parseCorpus(input.text, format, input.name, reading);
+  return parseCorpus(input.text, format, input.name);
 }
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> messageLines(const MessageTally& tally) {
   std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
+  for (const MessageTally::Count& count : tally.counts()) {
+    std::istringstream in(count.text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+  }
+  for (const std::string& line : tally.repeats()) out.push_back(line);
   return out;
 }
 
-void warnAll(const std::vector<std::string>& messages) {
-  for (const std::string& message : messages) {
+void warnMessages(const MessageTally& tally, size_t first, bool counts) {
+  const std::vector<MessageTally::Count>& all = tally.counts();
+  for (size_t i = first; i < all.size(); ++i) {
+    std::string message = all[i].text;
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    if (counts && all[i].times > 1) message += " (came " + std::to_string(all[i].times) + " times)";
     if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 1) != 0) throw py::error_already_set();
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "research/corpus.h"
+#include "research/messages.h"
 
 namespace syllex_python {
 
@@ -37,10 +38,13 @@ Format formatNamed(const std::string& name);
 // A corpus read from an input the way syllex-segment reads it.
 Corpus parsed(const Input& input, Format format);
 
-// Lines of collected messages, without their ends.
-std::vector<std::string> lines(const std::string& text);
-// Issues each message as a RuntimeWarning.
-void warnAll(const std::vector<std::string>& messages);
+// The engine's messages as a command shows them: each distinct message's
+// lines once, then a line for each that came more than once.
+std::vector<std::string> messageLines(const MessageTally& tally);
+// Issues a RuntimeWarning for each distinct message from the first-th on,
+// the message's lines joined; with counts, "(came N times)" after each that
+// came more than once.
+void warnMessages(const MessageTally& tally, size_t first, bool counts);
 
 }  // namespace syllex_python
 

@@ -1,4 +1,6 @@
 """Errors become Python exceptions with the messages of the commands."""
+import os
+
 import pytest
 
 import syllex
@@ -9,7 +11,8 @@ CASES = [
     ("missing file", lambda: syllex.learn(DATA / "missing.tmp"), FileNotFoundError, "missing.tmp"),
     ("directory", lambda: syllex.learn(DATA), IsADirectoryError, "data"),
     ("blank in a syllable", lambda: syllex.learn("ba/b i//"), ValueError,
-     r'^<text>:1: syllable "b i" \(syllable 2 of the corpus\) contains a blank'),
+     r'^<text>:1: syllable "b i" \(syllable 2 of the corpus\) holds a blank: this looks like '
+     r"the gold format"),
     ("malformed tagged", lambda: syllex.learn(DATA / "two.gold", format="tagged"), ValueError,
      r"two\.gold:1: "),
     ("unknown format", lambda: syllex.learn("a/", format="csv"), ValueError, "csv"),
@@ -40,6 +43,19 @@ CASES = [
     ("feed of a bad corpus", lambda: syllex.Learner().feed("a b/"), ValueError, "^<text>:1: "),
     ("feed of a missing file", lambda: syllex.Learner().feed(DATA / "none"), FileNotFoundError,
      "none"),
+    ("negative memory", lambda: syllex.learn("a/", memory=-5), ValueError,
+     "^memory must be 0 or more, not -5$"),
+    ("negative focus", lambda: syllex.Learner(focus=-1), ValueError,
+     "^focus must be 0 or more, not -1$"),
+    ("a path given as str", lambda: syllex.learn(str(DATA / "two.tmp")), ValueError,
+     r"names a file but a str is read as text: pass pathlib\.Path\("),
+    ("a relative path given as str",
+     lambda: syllex.Learner().feed(os.path.relpath(DATA / "two.gold")), ValueError,
+     r'^corpus ".*two\.gold" names a file'),
+    ("a gold text read as a corpus", lambda: syllex.learn("hir D^ kI/ti\n"), ValueError,
+     r"looks like the gold format, words separated by blanks \(--format gold\)"),
+    ("a tagged text read as gold", lambda: syllex.learn("y uw ;esyll ;eword\n", format="gold"),
+     ValueError, r'^<text>:1: ";esyll" marks the tagged format'),
 ]
 
 
@@ -55,3 +71,15 @@ def test_too_many_syllables_fed_are_refused_at_the_first_step():
     learner.feed("".join(f"t{i}/" for i in range(5000)))
     with pytest.raises(ValueError, match="10000 distinct syllables"):
         learner.run()
+
+
+def test_a_message_the_engine_repeats_is_one_warning_with_its_count():
+    # Fewer than ten ids with a target: every value the target records
+    # overflows its empty block.
+    with pytest.warns(RuntimeWarning) as caught:
+        run = syllex.learn("a/b/a/b//", targets=["a/b"])
+    messages = [str(w.message) for w in caught]
+    assert messages == ["ERREUR : le tableau timeCourse depasse la borne sup. (came 4 times)"]
+    assert run.messages == ["ERREUR : le tableau timeCourse depasse la borne sup.",
+                            'the message "ERREUR : le tableau timeCourse depasse la borne sup." '
+                            "came 4 times"]

@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
-
-#include "research/corpus.h"
-#include "research/output.h"
 
 namespace {
 std::string name = "syllex";
@@ -18,9 +18,16 @@ const std::string& commandName() { return name; }
 
 void warn(const std::string& message) { std::cerr << name << ": " << message << '\n'; }
 
-void setUpCommand(CLI::App& app, const std::string& description) {
+namespace {
+const char kExitCodes[] =
+    "Exit status: 0 success; 1 unreadable or malformed input, or an output that cannot be "
+    "written (no output is replaced then); 2 a usage error.";
+}  // namespace
+
+void setUpCommand(CLI::App& app, const std::string& description, const std::string& footer) {
   name = app.get_name();
   app.description(description);
+  app.footer(footer.empty() ? std::string(kExitCodes) : footer + "\n\n" + kExitCodes);
   app.set_version_flag("--version", name + " " SYLLEX_VERSION);
   app.option_defaults()->always_capture_default();
 }
@@ -51,29 +58,50 @@ int runCommand(CLI::App& app, int argc, char** argv, const std::function<int()>&
     warn(e.what());
   } catch (const std::bad_alloc&) {
     warn("out of memory");
+  } catch (const std::exception& e) {
+    warn(std::string("cannot go on: ") + e.what());
+  } catch (...) {
+    warn("cannot go on: an unknown error");
   }
   return 1;
 }
 
-PrefixedMessages::PrefixedMessages() : stream_(&buffer_) {}
+PrefixedMessages::PrefixedMessages()
+    : tally_([](const std::string& line) { std::cerr << name << ": " << line << '\n'; }) {}
 
 PrefixedMessages::~PrefixedMessages() {
-  if (!buffer_.line.empty()) buffer_.flushLine();
+  tally_.finish();
+  for (const std::string& line : tally_.repeats()) std::cerr << name << ": " << line << '\n';
 }
 
-int PrefixedMessages::Buffer::overflow(int c) {
-  if (c == traits_type::eof()) return traits_type::not_eof(c);
-  if (c == '\n') {
-    flushLine();
-  } else {
-    line += static_cast<char>(c);
+long long parseDecimal(const std::string& text, const std::string& option, long long minimum,
+                       long long maximum) {
+  const std::string digits = text.empty() || text[0] != '-' ? text : text.substr(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+    throw CLI::ValidationError(option, "\"" + text + "\" is not a decimal integer");
   }
-  return c;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno == ERANGE || value < minimum || value > maximum) {
+    throw CLI::ValidationError(option, text + " is out of range: it must lie between " +
+                                           std::to_string(minimum) + " and " +
+                                           std::to_string(maximum));
+  }
+  return value;
 }
 
-void PrefixedMessages::Buffer::flushLine() {
-  std::cerr << name << ": " << line << '\n';
-  line.clear();
+unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& option) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw CLI::ValidationError(option, "\"" + text + "\" is not a decimal integer of 0 or more");
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) {
+    throw CLI::ValidationError(
+        option, text + " is out of range: it must lie between 0 and " + std::to_string(ULLONG_MAX));
+  }
+  return value;
 }
 
 namespace {

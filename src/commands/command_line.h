@@ -2,48 +2,51 @@
 // and messages in the habits of Unix tools.
 //
 // Exit codes: 0 success; 1 unreadable or malformed input, or an output that
-// cannot be written (InputError, OutputError); 2 a usage error, with a
-// one-line hint. Messages go to standard error, prefixed with the command's
-// name; --help and --version print to standard output.
+// cannot be written (InputError, OutputError, and any other error, which is
+// never left to abort the program); 2 a usage error (CLI11's, UsageError,
+// LanguageError), with a one-line hint. Messages go to standard error,
+// prefixed with the command's name; --help and --version print to standard
+// output, and --help ends with the exit codes.
 #ifndef SYLLEX_COMMANDS_COMMAND_LINE_H_
 #define SYLLEX_COMMANDS_COMMAND_LINE_H_
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <limits>
 #include <ostream>
-#include <streambuf>
 #include <string>
+#include <type_traits>
 
-// Sets the command's name, description and --version flag.
-void setUpCommand(CLI::App& app, const std::string& description);
+#include "research/errors.h"
+#include "research/messages.h"
+
+// Sets the command's name, description, --version flag and the exit codes
+// at the end of --help; footer, if given, comes before them.
+void setUpCommand(CLI::App& app, const std::string& description, const std::string& footer = "");
+
+// An integer option read as a decimal number only ("010" is ten, "0x20" and
+// "" are refused) that must lie in [minimum, the type's maximum]: a value that
+// does not fit is refused, never saturated. The value's current content is
+// its default.
+template <typename T>
+CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
+                        const std::string& description, T minimum);
 
 // Parses the arguments, then runs body, whose return value becomes the exit
 // code; errors become messages and exit codes as above.
 int runCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& body);
 
-// A usage error found after parsing (conflicting options, say): exit 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A stream that writes each line it receives to standard error as
-// "NAME: line", for the engine's messages.
+// The stream for the engine's messages: each distinct message goes to
+// standard error once, as "NAME: line", when it first comes; at the end, a
+// line for each message that came again says how many times it came.
 class PrefixedMessages {
  public:
   PrefixedMessages();
-  ~PrefixedMessages();  // a last line without its end still goes out
-  std::ostream& stream() { return stream_; }
+  ~PrefixedMessages();
+  std::ostream& stream() { return tally_.stream(); }
 
  private:
-  class Buffer : public std::streambuf {
-   public:
-    int overflow(int c) override;
-    void flushLine();
-    std::string line;
-  };
-  Buffer buffer_;
-  std::ostream stream_;
+  MessageTally tally_;
 };
 
 // A progress bar on standard error (percent, rate, time left), drawn only
@@ -64,5 +67,29 @@ class ProgressBar {
 // Writes "NAME: message" to standard error.
 void warn(const std::string& message);
 const std::string& commandName();
+
+// Parses a decimal integer for addInteger; throws CLI::ValidationError.
+long long parseDecimal(const std::string& text, const std::string& name, long long minimum,
+                       long long maximum);
+unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& name);
+
+template <typename T>
+CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
+                        const std::string& description, T minimum) {
+  CLI::Option* option = app.add_option_function<std::string>(
+      name,
+      [&value, name, minimum](const std::string& text) {
+        if (std::is_unsigned<T>::value && sizeof(T) == sizeof(unsigned long long)) {
+          value = static_cast<T>(parseUnsignedDecimal(text, name));
+        } else {
+          value =
+              static_cast<T>(parseDecimal(text, name, static_cast<long long>(minimum),
+                                          static_cast<long long>(std::numeric_limits<T>::max())));
+        }
+      },
+      description);
+  option->type_name("INT")->default_str(std::to_string(value));
+  return option;
+}
 
 #endif  // SYLLEX_COMMANDS_COMMAND_LINE_H_

@@ -3,6 +3,7 @@
 
 #include "commands/command_line.h"
 #include "research/corpus.h"
+#include "research/input.h"
 #include "research/output.h"
 #include "research/scores.h"
 
@@ -25,7 +26,8 @@ same order, at full precision, null when undefined.
   boundary_all: every utterance's word starts and ends, 0 and its length
     included; boundary_noedge: the word starts above 0.
 
---summary FILE writes, for each GOLD word in order of first occurrence, how
+-o FILE writes the scores to FILE instead of standard output. --summary FILE
+writes, for each GOLD word in order of first occurrence, how
 its tokens fare. Each utterance is cut into the smallest runs of words on which
 both files share both ends: a run of one GOLD and one TEXT word is correct, of
 one GOLD and several TEXT words over-segmented, of several GOLD words and one
@@ -34,23 +36,20 @@ in the run's class. Layout:
   {"words": [{"word": "kI/ti", "correct": 3, "over": 0, "under": 1, "mis": 0},
              ...],
    "totals": {"correct": ..., "over": ..., "under": ..., "mis": ...}}
-
-Exit status: 0, 1 for unreadable or malformed input or an unwritable summary
-(nothing is written then), 2 for a usage error.)";
-
-std::string nameOf(const std::string& path) { return path == "-" ? "standard input" : path; }
+Bytes of a word that are not UTF-8 are written as \udcXX (XX their value).)";
 
 Corpus readGold(const std::string& path) {
-  return parseCorpus(readInput(path), Format::kGold, nameOf(path));
+  ReadOptions reading;
+  reading.requireSyllables = true;
+  return parseCorpus(readInput(path), Format::kGold, inputName(path), reading);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"", "syllex-eval"};
-  setUpCommand(app, "Scores the segmentation TEXT against the gold segmentation GOLD.");
-  app.footer(kFooter);
-  std::string textPath, goldPath, summaryPath;
+  setUpCommand(app, "Scores the segmentation TEXT against the gold segmentation GOLD.", kFooter);
+  std::string textPath, goldPath, summaryPath, outputPath = "-";
   bool json = false;
   app.add_option("TEXT", textPath, "segmentation to score, - for standard input")
       ->required()
@@ -61,6 +60,8 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "print the scores as a JSON object at full precision");
   app.add_option("--summary", summaryPath, "write per-word outcomes to FILE (JSON)")
       ->type_name("FILE");
+  app.add_option("-o,--output", outputPath, "write the scores to FILE (- standard output)")
+      ->type_name("FILE");
 
   return runCommand(app, argc, argv, [&] {
     if (textPath == "-" && goldPath == "-") {
@@ -69,11 +70,17 @@ int main(int argc, char** argv) {
     if (summaryPath == "-") {
       throw UsageError("--summary needs a file: standard output holds the scores");
     }
+    OutputSet outputs;
+    outputs.addInput(textPath, "TEXT");
+    outputs.addInput(goldPath, "GOLD");
+    OutputFile& summary = outputs.add(summaryPath, "--summary");
+    OutputFile& scores = outputs.add(outputPath, "-o");
+    outputs.checkDistinct();
     const Corpus text = readGold(textPath), gold = readGold(goldPath);
-    const std::vector<Score> scores = evaluate(text, gold, nameOf(textPath), nameOf(goldPath));
-    // The summary first, so that a failure to write it leaves no scores.
-    if (!summaryPath.empty()) writeOutput(summaryPath, wordOutcomesJson(wordOutcomes(text, gold)));
-    writeOutput("-", json ? scoresJson(scores) : formatScores(scores));
+    const std::vector<Score> all = evaluate(text, gold, inputName(textPath), inputName(goldPath));
+    if (!summaryPath.empty()) summary.text() = wordOutcomesJson(wordOutcomes(text, gold));
+    scores.text() = json ? scoresJson(all) : formatScores(all);
+    outputs.commit();
     return 0;
   });
 }

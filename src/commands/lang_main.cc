@@ -18,24 +18,24 @@ int main(int argc, char** argv) {
   auto* given = app.add_option("--words", words,
                                "The words, separated by \",\", their syllables by \"/\": "
                                "tu/pi/ro,go/la/bu (all of one length)");
-  auto* random = app.add_option("--random-words", options.randomWords,
-                                "Draw N words of consonant-vowel syllables instead, each "
-                                "syllable used once unless --reuse-syllables");
+  auto* random = addInteger(app, "--random-words", options.randomWords,
+                            "Draw N words of consonant-vowel syllables instead, each syllable "
+                            "used once unless --reuse-syllables",
+                            1);
   given->excludes(random);
-  app.add_option("--syllables-per-word", options.syllablesPerWord, "Syllables of a random word")
+  addInteger(app, "--syllables-per-word", options.syllablesPerWord, "Syllables of a random word", 1)
       ->needs(random);
   app.add_flag("--reuse-syllables", options.reuseSyllables, "Random words may share syllables")
       ->needs(random);
-  app.add_option("--tokens", options.tokens, "Word tokens in the stream");
+  addInteger(app, "--tokens", options.tokens, "Word tokens in the stream", 1L);
   app.add_flag("--allow-repeats", options.allowRepeats,
                "A word may follow itself (by default it never does)");
-  auto* every =
-      app.add_option("--boundary-every", options.boundaryEvery,
-                     "End an utterance every K tokens (default: the stream is one utterance)");
-  app.add_option("--seed", seed, "Seed of the random choices");
+  addInteger(app, "--boundary-every", options.boundaryEvery,
+             "End an utterance every K tokens (default: the stream is one utterance)", 1L);
+  addInteger(app, "--seed", seed, "Seed of the random choices (0 to 2^64 - 1)", uint64_t{0});
   app.add_option("--format", format, "corpus (the learner's input) or gold (words separated)")
       ->check(CLI::IsMember({"corpus", "gold"}));
-  app.add_option("--output", output, "Where the stream goes (- is standard output)");
+  app.add_option("-o,--output", output, "Where the stream goes (- is standard output)");
   app.add_option("--test-items", testItems,
                  "Also write TSV \"item class\": every word (word), every part-word heard at a "
                  "junction (part-word: the end of one word and the start of the next, as long "
@@ -49,29 +49,17 @@ int main(int argc, char** argv) {
     if (random->count() > 0 && app.count("--syllables-per-word") == 0) {
       throw UsageError("--random-words needs --syllables-per-word");
     }
-    if (every->count() > 0 && options.boundaryEvery < 1) {
-      throw UsageError("--boundary-every must be at least 1");
-    }
+    OutputSet outputs;
+    OutputFile& stream = outputs.add(output, "-o");
+    OutputFile& itemFile = outputs.add(testItems, "--test-items");
+    outputs.checkDistinct();
     options.seed = seed;
-    Language language;
-    std::vector<TestItem> items;
-    try {
-      if (!words.empty()) options.words = parseWords(words);
-      language = makeLanguage(options);
-      if (!testItems.empty()) items = languageTestItems(language, seed);
-    } catch (const LanguageError& e) {
-      throw UsageError(e.what());
-    }
+    if (!words.empty()) options.words = parseWords(words);
+    const Language language = makeLanguage(options);
+    if (!testItems.empty()) itemFile.text() = testItemsText(languageTestItems(language, seed));
     const Corpus corpus = languageCorpus(language);
-    // Both outputs are built before either is written.
-    OutputFile stream(output);
     stream.text() = format == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
-    if (!testItems.empty()) {
-      OutputFile itemFile(testItems);
-      itemFile.text() = testItemsText(items);
-      itemFile.commit();
-    }
-    stream.commit();
+    outputs.commit();
     return 0;
   });
 }

@@ -3,6 +3,7 @@
 
 #include "commands/command_line.h"
 #include "research/corpus.h"
+#include "research/input.h"
 #include "research/output.h"
 #include "research/stats.h"
 
@@ -16,18 +17,26 @@ struct Options {
   bool stats = false;
 };
 
-int prepare(const Options& options) {
+int prepare(const Options& options, const CLI::App& app) {
+  if (options.stats && app.count("--to") > 0) {
+    throw UsageError("--to does not apply to --stats, which prints statistics");
+  }
+  OutputSet outputs;
+  outputs.addInput(options.input, "INPUT");
+  OutputFile& output = outputs.add(options.output, "-o");
+  outputs.checkDistinct();
   Format from;
   parseFormat(options.from, &from);
-  const std::string name = options.input == "-" ? "standard input" : options.input;
-  const Corpus corpus = parseCorpus(readInput(options.input), from, name);
-  std::string text;
+  ReadOptions reading;
+  reading.requireSyllables = true;
+  const Corpus corpus =
+      parseCorpus(readInput(options.input), from, inputName(options.input), reading);
   if (options.stats) {
-    text = statsTsv(corpusStats(corpus));
+    output.text() = statsTsv(corpusStats(corpus));
   } else {
-    text = options.to == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
+    output.text() = options.to == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
   }
-  writeOutput(options.output, text);
+  outputs.commit();
   return 0;
 }
 
@@ -46,7 +55,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"gold", "tagged"}));
   app.add_option("--to", options.to, "Format of the output")
       ->check(CLI::IsMember({"corpus", "gold"}));
-  app.add_option("-o,--output", options.output, "Where the result goes");
+  app.add_option("-o,--output", options.output, "Where the result goes (- standard output)");
   app.add_flag("--stats", options.stats, "Print statistics of the input instead");
-  return runCommand(app, argc, argv, [&] { return prepare(options); });
+  return runCommand(app, argc, argv, [&] { return prepare(options, app); });
 }

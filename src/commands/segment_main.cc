@@ -8,6 +8,7 @@
 #include "model/input_format.h"
 #include "model/parameters.h"
 #include "research/corpus.h"
+#include "research/input.h"
 #include "research/output.h"
 #include "research/run.h"
 #include "research/test_items.h"
@@ -35,22 +36,32 @@ LearnerParameters parameters(const Options& options, const CLI::App& app) {
   if (!options.params.empty()) {
     std::istringstream text(readInput(options.params));
     const ParameterFile read = parseParameterFile(text);
+    const std::string name = inputName(options.params);
     if (!read.messages.empty()) {
-      throw InputError(options.params, 0,
-                       "not a usable parameter file (" + read.messages.front() + ")");
+      throw InputError(name, 0, "not a usable parameter file (" + read.messages.front() + ")");
     }
     parameters = read.parameters;
+    for (int capacity : {parameters.memory, parameters.focus}) {
+      if (capacity < 0) {
+        throw UsageError("--params " + name + ": a capacity of " + std::to_string(capacity) +
+                         " bits; capacities cannot be negative");
+      }
+    }
   }
   if (app.count("--memory") > 0 || options.params.empty()) parameters.memory = options.memory;
   if (app.count("--focus") > 0 || options.params.empty()) parameters.focus = options.focus;
   if (app.count("--target") > 0 || app.count("--targets") > 0) {
     parameters.targets.clear();
     for (const std::string& target : options.targets) {
-      parameters.targets.push_back(nameOfWord(target));
+      try {
+        parameters.targets.push_back(nameOfWord(parseTestItem(target, "", "--target", 0).item));
+      } catch (const InputError& e) {
+        throw UsageError(e.what());
+      }
     }
     if (!options.targetsFile.empty()) {
       for (const TestItem& item :
-           parseTestItems(readInput(options.targetsFile), options.targetsFile)) {
+           parseTestItems(readInput(options.targetsFile), inputName(options.targetsFile))) {
         parameters.targets.push_back(nameOfWord(item.item));
       }
     }
@@ -62,6 +73,18 @@ int segment(const Options& options, const CLI::App& app) {
   if (options.testItems.empty() != options.testOutput.empty()) {
     throw UsageError("--test-items and --test-output go together");
   }
+  OutputSet outputs;
+  outputs.addInput(options.corpus, "CORPUS");
+  outputs.addInput(options.params, "--params");
+  outputs.addInput(options.targetsFile, "--targets");
+  outputs.addInput(options.testItems, "--test-items");
+  OutputFile& lexicon = outputs.add(options.lexicon, "--lexicon");
+  OutputFile& curves = outputs.add(options.curves, "--curves");
+  OutputFile& testOutput = outputs.add(options.testOutput, "--test-output");
+  OutputFile& summary = outputs.add(options.summary, "--summary");
+  OutputFile& segmentation = outputs.add(options.output, "-o");
+  outputs.checkDistinct();
+
   Format format;
   parseFormat(options.format, &format);
   RunOptions run;
@@ -69,31 +92,26 @@ int segment(const Options& options, const CLI::App& app) {
   run.mode = options.segmentation == "final" ? SegmentationMode::kFinal : SegmentationMode::kOnline;
   std::vector<TestItem> items;
   if (!options.testItems.empty()) {
-    items = parseTestItems(readInput(options.testItems), options.testItems);
+    items = parseTestItems(readInput(options.testItems), inputName(options.testItems));
   }
-  const std::string name = options.corpus == "-" ? "standard input" : options.corpus;
+  const std::string name = inputName(options.corpus);
   ReadOptions reading;
-  reading.goldSyllablesOnly = true;
+  reading.requireSyllables = true;
   const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
 
-  PrefixedMessages messages;
   Run result;
   {
+    PrefixedMessages messages;
     ProgressBar bar(!options.quiet);
     result = learnCorpus(corpus, run, name, messages.stream(),
                          [&bar](long done, long total) { bar.update(done, total); });
   }
-  // Everything is ready before the first file appears.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (!options.lexicon.empty()) outputs.emplace_back(options.lexicon, lexiconTsv(result.lexicon));
-  if (!options.curves.empty()) outputs.emplace_back(options.curves, curvesTsv(result.curves));
-  if (!options.testOutput.empty()) {
-    outputs.emplace_back(options.testOutput,
-                         testItemsTsv(measureTestItems(*result.learner, items)));
-  }
-  if (!options.summary.empty()) outputs.emplace_back(options.summary, summaryJson(result.summary));
-  outputs.emplace_back(options.output, toGoldText(result.segmentation));
-  for (const auto& output : outputs) writeOutput(output.first, output.second);
+  lexicon.text() = lexiconTsv(result.lexicon);
+  curves.text() = curvesTsv(result.curves);
+  testOutput.text() = testItemsTsv(measureTestItems(*result.learner, items));
+  summary.text() = summaryJson(result.summary);
+  segmentation.text() = toGoldText(result.segmentation);
+  outputs.commit();
   return 0;
 }
 
@@ -109,8 +127,8 @@ int main(int argc, char** argv) {
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
   app.add_option("--format", options.format, "Format of the corpus")
       ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
-  app.add_option("--memory", options.memory, "Capacity of the memory in bits");
-  app.add_option("--focus", options.focus, "Capacity of the focus in bits");
+  addInteger(app, "--memory", options.memory, "Capacity of the memory in bits (0 or more)", 0);
+  addInteger(app, "--focus", options.focus, "Capacity of the focus in bits (0 or more)", 0);
   app.add_option("--target", options.targets,
                  "A target word whose codelength is followed (kI/ti or kI/ti/); repeatable")
       ->allow_extra_args(false);

@@ -1,15 +1,8 @@
 #include "research/corpus.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 #include "model/input_format.h"
@@ -28,10 +21,6 @@ bool parseFormat(const std::string& name, Format* format) {
 }
 
 namespace {
-
-std::string located(const std::string& file, int line, const std::string& message) {
-  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
-}
 
 // Quotes a text for a message, showing bytes that would not print as escapes.
 std::string quoted(const std::string& text) {
@@ -81,29 +70,34 @@ class CorpusBuilder {
   std::unordered_map<std::string, int> index_;
 };
 
-void checkGoldSyllable(const std::string& syllable, size_t number, const std::string& file,
-                       int line, const ReadOptions& options) {
-  if (!options.goldSyllablesOnly) return;
-  for (char c : syllable) {
-    if (isBlank(c)) {
-      throw InputError(file, line,
-                       "syllable " + quoted(syllable) + " (syllable " + std::to_string(number) +
-                           " of the corpus) contains a blank, which the gold format cannot write");
-    }
-  }
+// The markers of the tagged format, written in any case: a sign that a file
+// is read in the wrong format (or, in a tagged file, a marker mistyped).
+bool isMarkerInAnyCase(const std::string& token) {
+  if (token.size() != 6) return false;
+  std::string lower(token);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == ";esyll" || lower == ";eword";
+}
+
+void checkSyllableHasNoBlank(const std::string& syllable, size_t number, const std::string& file,
+                             int line) {
+  if (std::none_of(syllable.begin(), syllable.end(), isBlank)) return;
+  throw InputError(file, line,
+                   "syllable " + quoted(syllable) + " (syllable " + std::to_string(number) +
+                       " of the corpus) holds a blank: this looks like the gold format, words "
+                       "separated by blanks (--format gold)");
 }
 
 // The learner's own reading, with the line each syllable starts on for
 // messages.
-Corpus parseLearnerInput(const std::string& text, const std::string& file,
-                         const ReadOptions& options) {
+Corpus parseLearnerInput(const std::string& text, const std::string& file) {
   CorpusBuilder builder;
   int utteranceLine = 0;
   size_t count = 0;
   const bool open = scanInput(
       text, true,
       [&](const std::string& syllable, int line) {
-        checkGoldSyllable(syllable, ++count, file, line, options);
+        checkSyllableHasNoBlank(syllable, ++count, file, line);
         if (utteranceLine == 0) utteranceLine = line;
         builder.syllable(syllable);
       },
@@ -186,6 +180,11 @@ Corpus parseTagged(const std::string& text, const std::string& file) {
         if (syllablesInWord == 0) throw InputError(file, number, "\";eword\" closes an empty word");
         builder.endWord();
         syllablesInWord = 0;
+      } else if (isMarkerInAnyCase(token)) {
+        throw InputError(file, number,
+                         quoted(token) +
+                             " is no marker: the markers are \";esyll\" and "
+                             "\";eword\", in lower case");
       } else {
         if (token.find('/') != std::string::npos) {
           throw InputError(file, number, "phone " + quoted(token) + " contains \"/\"");
@@ -208,44 +207,61 @@ Corpus parseTagged(const std::string& text, const std::string& file) {
 
 }  // namespace
 
-InputError::InputError(const std::string& file, int line, const std::string& message)
-    : std::runtime_error(located(file, line, message)),
-      file_(file),
-      line_(line),
-      message_(message) {}
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+namespace {
+
+// Refuses a corpus or gold text that carries the tagged format's markers.
+void checkNoMarkers(const std::string& text, const std::string& file) {
+  forEachLine(text, [&](const std::string& line, int number) {
+    forEachToken(line, [&](const std::string& token) {
+      if (isMarkerInAnyCase(token)) {
+        throw InputError(file, number,
+                         quoted(token) +
+                             " marks the tagged format: read this input with "
+                             "--format tagged");
+      }
+    });
+  });
+}
+
+// Why a text gave no syllable, and which format might read it.
+[[noreturn]] void noSyllable(const std::string& text, Format format, const std::string& file) {
+  int first = 0;
+  forEachLine(text, [&](const std::string& line, int number) {
+    if (first == 0 && std::any_of(line.begin(), line.end(), [](char c) { return !isBlank(c); })) {
+      first = number;
+    }
+  });
+  if (first == 0) throw InputError(file, 0, "holds no syllable: it is empty or blank");
+  if (format == Format::kCorpus) {
+    throw InputError(file, first,
+                     "no syllable closed by \"/\": the learner's format closes every syllable "
+                     "with \"/\"; a gold file (words separated by blanks) reads with --format "
+                     "gold");
+  }
+  throw InputError(file, first, "holds no syllable");
+}
+
+}  // namespace
 
 Corpus parseCorpus(const std::string& text, Format format, const std::string& name,
                    const ReadOptions& options) {
+  if (format != Format::kTagged) checkNoMarkers(text, name);
+  Corpus corpus;
   switch (format) {
     case Format::kGold:
-      return parseGold(text, name);
+      corpus = parseGold(text, name);
+      break;
     case Format::kTagged:
-      return parseTagged(text, name);
+      corpus = parseTagged(text, name);
+      break;
     case Format::kCorpus:
+      corpus = parseLearnerInput(text, name);
       break;
   }
-  return parseLearnerInput(text, name, options);
-}
-
-std::string readInput(const std::string& path) {
-  const std::string name = path == "-" ? "standard input" : path;
-  if (path == "-") {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw InputError(name, 0, "cannot read: " + std::string(strerror(errno)));
-    return text;
-  }
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    throw InputError(name, 0, "cannot read: Is a directory");
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) throw InputError(name, 0, "cannot read: " + std::string(strerror(errno)));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw InputError(name, 0, "cannot read: " + std::string(strerror(errno)));
-  return text.str();
+  if (options.requireSyllables && corpus.syllables.empty()) noSyllable(text, format, name);
+  return corpus;
 }
 
 std::string toCorpusText(const Corpus& corpus) {

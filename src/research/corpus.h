@@ -20,29 +20,15 @@
 #ifndef SYLLEX_RESEARCH_CORPUS_H_
 #define SYLLEX_RESEARCH_CORPUS_H_
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "research/errors.h"
 
 enum class Format { kCorpus, kGold, kTagged };
 
 // "corpus", "gold", "tagged"; false when the name is none of them.
 bool parseFormat(const std::string& name, Format* format);
-
-// Bad input: the file's name, the 1-based line (0 when no line applies) and
-// what is wrong. what() gives "FILE:LINE: message".
-class InputError : public std::runtime_error {
- public:
-  InputError(const std::string& file, int line, const std::string& message);
-  const std::string& file() const { return file_; }
-  int line() const { return line_; }
-  const std::string& message() const { return message_; }
-
- private:
-  std::string file_;
-  int line_;
-  std::string message_;
-};
 
 // Utterances of syllables, with word boundaries where the format marks them.
 // Invariants: utteranceEnds and wordEnds increase strictly; the last of each
@@ -64,18 +50,18 @@ struct Corpus {
 };
 
 struct ReadOptions {
-  // Refuse syllables that the gold format cannot hold (a blank in them).
-  bool goldSyllablesOnly = false;
+  // Refuse a text that holds no syllable, saying which format might read it.
+  bool requireSyllables = false;
 };
 
 // Parses text in the given format; name is the file's name for messages.
-// Throws InputError.
+// Throws InputError, also for text that looks like another format: the
+// tagged format's markers (";esyll", ";eword", in any case) in a corpus or
+// gold text, a syllable with a blank in a corpus text (the gold format
+// cannot write it, and a gold file read as a corpus gives such syllables),
+// a mistyped marker (";ESYLL") in a tagged text.
 Corpus parseCorpus(const std::string& text, Format format, const std::string& name,
                    const ReadOptions& options = ReadOptions());
-
-// The whole content of a file, "-" being standard input. Throws InputError
-// (line 0) when it cannot be read.
-std::string readInput(const std::string& path);
 
 // The learner's input format: each utterance's syllables closed by "/", one
 // more "/" at the end of the utterance (but after an open last utterance),

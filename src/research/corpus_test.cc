@@ -32,7 +32,7 @@ TEST(CorpusTest, ReadsEveryFormat) {
       // of empty fields one boundary, leading empty fields none.
       {Format::kCorpus, "ba/bi//\r\nku/", "ba bi|ku|"},
       {Format::kCorpus, "//ba/b\ni/////ku/x", "ba bi|ku|"},
-      {Format::kCorpus, " ba/ba /\r", " ba ba |"},
+      {Format::kCorpus, "ba/ba/\r", "ba ba|"},
       {Format::kCorpus, "", ""},
       {Format::kGold, "hir D^ kI/ti mcr/gi\n\n  \t\nkI/ti\r\n", "hir D^ kI/ti mcr/gi|kI/ti|"},
       {Format::kGold, "a", "a|"},
@@ -77,18 +77,56 @@ TEST(CorpusTest, RefusesBrokenLinesNamingFileAndLine) {
   }
 }
 
-TEST(CorpusTest, SyllablesWithBlanksAreRefusedOnlyWhenGoldMustHoldThem) {
-  const std::string text = "ba/\nk i/";
-  EXPECT_EQ(parseCorpus(text, Format::kCorpus, "c").inventory[1], "k i");
-  ReadOptions gold;
-  gold.goldSyllablesOnly = true;
-  try {
-    parseCorpus(text, Format::kCorpus, "c", gold);
-    ADD_FAILURE() << "accepted";
-  } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "c:2: syllable \"k i\" (syllable 2 of the corpus) contains a blank, which the gold "
-              "format cannot write");
+// A file read in the wrong format is refused with the line and the format
+// that reads it, rather than learnt as nonsense or as nothing.
+TEST(CorpusTest, RefusesTextThatLooksLikeAnotherFormat) {
+  const std::vector<Case> cases = {
+      {Format::kCorpus, "ba/\nk i/",
+       "c:2: syllable \"k i\" (syllable 2 of the corpus) holds a blank: this looks like the "
+       "gold format, words separated by blanks (--format gold)"},
+      {Format::kCorpus, "hir D^ kI/ti mcr/gi\n",
+       "c:1: syllable \"hir D^ kI\" (syllable 1 of the corpus) holds a blank: this looks like "
+       "the gold format, words separated by blanks (--format gold)"},
+      {Format::kCorpus, "\ny uw ;esyll ;eword\n",
+       "c:2: \";esyll\" marks the tagged format: read this input with --format tagged"},
+      {Format::kGold, "ba/bi\ny uw ;ESYLL ;eword\n",
+       "c:2: \";ESYLL\" marks the tagged format: read this input with --format tagged"},
+      {Format::kTagged, "y uw ;ESYLL ;eword\n",
+       "c:1: \";ESYLL\" is no marker: the markers are \";esyll\" and \";eword\", in lower case"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parseCorpus(c.text, c.format, "c");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.expected);
+    }
+  }
+}
+
+// Where syllables are required, a text without any is refused, saying why.
+TEST(CorpusTest, RefusesTextWithoutSyllablesWhereSyllablesAreRequired) {
+  ReadOptions required;
+  required.requireSyllables = true;
+  const std::vector<Case> cases = {
+      {Format::kCorpus, "", "c: holds no syllable: it is empty or blank"},
+      {Format::kGold, " \n\t\n", "c: holds no syllable: it is empty or blank"},
+      {Format::kCorpus, "\n  \nthe dog\n",
+       "c:3: no syllable closed by \"/\": the learner's format closes every syllable with "
+       "\"/\"; a gold file (words separated by blanks) reads with --format gold"},
+      {Format::kCorpus, "//\n/",
+       "c:1: no syllable closed by \"/\": the learner's format closes "
+       "every syllable with \"/\"; a gold file (words separated by "
+       "blanks) reads with --format gold"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(parseCorpus(c.text, c.format, "c").syllables.empty());
+    try {
+      parseCorpus(c.text, c.format, "c", required);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.expected);
+    }
   }
 }
 

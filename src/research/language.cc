@@ -97,6 +97,11 @@ std::vector<Word> randomWords(const LanguageOptions& options) {
 
 std::vector<int> drawTokens(const LanguageOptions& options, int wordCount) {
   if (options.tokens < 1) throw LanguageError("--tokens must be at least 1");
+  // A stream this long could not be held, let alone learnt.
+  if (options.tokens > kMaxTokens) {
+    throw LanguageError("--tokens " + std::to_string(options.tokens) + ": at most " +
+                        std::to_string(kMaxTokens) + " tokens");
+  }
   if (wordCount == 1 && options.tokens > 1 && !options.allowRepeats) {
     throw LanguageError("with one word, " + std::to_string(options.tokens) +
                         " tokens need --allow-repeats");

@@ -18,13 +18,8 @@
 #include <vector>
 
 #include "research/corpus.h"
+#include "research/errors.h"
 #include "research/test_items.h"
-
-// A request that is malformed or cannot be met; what() says why.
-class LanguageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // splitmix64: small, fast, and the same numbers everywhere.
 class Random {
@@ -63,6 +58,9 @@ struct Language {
 // "tu/pi/ro,go/la/bu": words separated by ",", syllables by "/". Throws
 // LanguageError on an empty word or syllable, or a blank in a syllable.
 std::vector<Word> parseWords(const std::string& list);
+
+// The longest stream a language may have, in tokens.
+constexpr long kMaxTokens = 1000000000;
 
 // The consonant-vowel syllables random words are drawn from (85 of them).
 const std::vector<std::string>& syllableInventory();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,49 @@ TEST(OutputTest, ReplacesFilesWholeAndKeepsDevicesAndLinks) {
   EXPECT_THROW(writeOutput(dir.string(), "x"), OutputError);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   fs::remove_all(dir);
+}
+
+// A signal the caller set to be ignored (nohup) stays ignored once the
+// clean-up handlers are in place; the others remove temporary files. Each
+// case runs in a fresh process, where no handler is installed yet.
+TEST(OutputDeathTest, CleanUpLeavesIgnoredSignalsIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file =
+      (fs::temp_directory_path() / ("syllex_signal_" + std::to_string(::getpid()))).string();
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        writeOutput(file, "x");
+        std::raise(SIGHUP);
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(
+      {
+        writeOutput(file, "x");
+        std::raise(SIGHUP);
+        std::exit(7);
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+  fs::remove(file);
+}
+
+TEST(OutputTest, JsonStringsParseWhateverTheBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"kI/ti", "\"kI/ti\""},
+      {"\"\\\n\t\x01", "\"\\\"\\\\\\n\\t\\u0001\""},
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      // Not UTF-8: a stray continuation byte, a cut sequence, an overlong
+      // form, a surrogate and a value beyond U+10FFFF, byte by byte.
+      {"a\x80"
+       "b",
+       "\"a\\udc80b\""},
+      {"\xc3", "\"\\udcc3\""},
+      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},
+      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},
+      {"\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jsonString(c.first), c.second) << c.first;
 }
 
 }  // namespace
