@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "interrupt.h"
 #include "records.h"
 #include "research/output.h"
 #include "research/run.h"
@@ -38,10 +39,11 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
   }
   const Format format = formatNamed(formatName);
   const Input input = readInputObject(corpus, "corpus", "<text>");
+  InterruptCheck interrupted;
   {
     py::gil_scoped_release released;
-    result->run =
-        learnCorpus(parsed(input, format), options, input.name, result->messages.stream());
+    result->run = learnCorpus(parsed(input, format), options, input.name, result->messages.stream(),
+                              [&](long, long) { interrupted(); });
   }
   result->messages.finish();
   warnMessages(result->messages, 0, true);

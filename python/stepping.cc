@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "interrupt.h"
 #include "model/learner.h"
 #include "records.h"
 #include "research/run.h"
@@ -48,12 +49,17 @@ class PyLearner {
     return py::cast(stepView(*learner_, record, memoryBits));
   }
 
+  // Runs to the end; Ctrl-C stops it between two steps, and the learner
+  // can go on from there.
   void run() {
     Guard guard(this);
     start();
+    InterruptCheck interrupted;
     {
       py::gil_scoped_release released;
-      learner_->run();
+      for (long steps = 1; learner_->step(nullptr); ++steps) {
+        if ((steps & 1023) == 0) interrupted();
+      }
     }
     warnNew(true);
   }

@@ -1,5 +1,8 @@
 """Learner: stepping through one run."""
 import math
+import os
+import signal
+import threading
 
 import pytest
 
@@ -111,3 +114,31 @@ def test_learner_messages_are_kept_and_warned():
     with pytest.warns(RuntimeWarning, match="timeCourse"):
         learner.run()
     assert learner.messages and all("timeCourse" in m for m in learner.messages)
+
+
+def test_ctrl_c_stops_run_between_steps_and_the_learner_goes_on():
+    # A stream long enough that its run outlasts the signal sent at once.
+    words = ["pa/bi/ku/", "go/la/tu/", "da/ro/pi/", "ti/bu/do/"]
+    text = "".join(words[(i * 7 + i // 3) % 4] + ("/" if i % 5 == 4 else "")
+                   for i in range(800_000))
+    learner = syllex.Learner()
+    learner.feed(text)
+    timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        learner.run()
+    timer.join()
+    # The run stopped before its end: there are steps left to run.
+    stopped_at = learner.steps
+    learner.run()
+    assert learner.steps > stopped_at
+
+
+def test_ctrl_c_interrupts_learn():
+    words = ["pa/bi/ku/", "go/la/tu/", "da/ro/pi/", "ti/bu/do/"]
+    text = "".join(words[(i * 7 + i // 3) % 4] for i in range(800_000))
+    timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        syllex.learn(text)
+    timer.join()
