@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/learner.h"
+#include "research/errors.h"
 
 struct TestItem {
   std::string item;   // gold form, tu/pi/ro (input form tu/pi/ro/ accepted on reading)

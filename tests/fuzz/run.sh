@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer, then runs each for SECONDS
-# seconds over a scratch copy of its seeds and of its saved regressions.
+# seconds over a scratch copy of its seeds and of its saved regressions, two
+# at a time (FUZZ_JOBS).
 # Exits non-zero when any target reports a crash, leak, timeout or failed check.
 #
 #   tests/fuzz/run.sh SECONDS
@@ -16,17 +17,20 @@ root=$(cd "$here/../.." && pwd)
 build=$root/build-fuzz
 cxx=${CXX:-clang++}
 
-targets=(fuzz_int_list fuzz_parameters fuzz_run)
-declare -A max_len=([fuzz_int_list]=2048 [fuzz_parameters]=65536 [fuzz_run]=4096)
+targets=(fuzz_int_list fuzz_parameters fuzz_run fuzz_corpus fuzz_eval fuzz_test_items)
+declare -A max_len=([fuzz_int_list]=2048 [fuzz_parameters]=65536 [fuzz_run]=4096
+  [fuzz_corpus]=8192 [fuzz_eval]=8192 [fuzz_test_items]=4096)
 
-common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all -I"$root/src")
+common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all -I"$root/src"
+  -DSYLLEX_VERSION='"fuzz"')
 
 build_engine() {
   local source pids=() status=0 pid
   mkdir -p "$build/engine"
   rm -f "$build"/engine/*.o
-  for source in "$root"/src/containers/*.cc "$root"/src/model/*.cc "$root"/src/reports/*.cc; do
-    [[ $(basename "$source") == main.cc ]] && continue
+  for source in "$root"/src/containers/*.cc "$root"/src/model/*.cc "$root"/src/reports/*.cc \
+    "$root"/src/research/*.cc; do
+    [[ $(basename "$source") == main.cc || $source == *_test.cc ]] && continue
     # Instrumented for coverage, without the libFuzzer main that the targets link.
     "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$source" \
       -o "$build/engine/$(basename "$(dirname "$source")")_$(basename "$source" .cc).o" &
@@ -69,6 +73,17 @@ echo "== building into $build"
 build_engine
 for target in "${targets[@]}"; do build_target "$target"; done
 
+# Two targets at a time, one a core; each reports when it is done.
 failed=0
-for target in "${targets[@]}"; do run_target "$target" || failed=1; done
+pids=()
+for target in ${FUZZ_TARGETS:-${targets[@]}}; do
+  if [[ ${#pids[@]} -ge ${FUZZ_JOBS:-2} ]]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
+  fi
+  run_target "$target" >"$build/$target.report" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+for target in ${FUZZ_TARGETS:-${targets[@]}}; do cat "$build/$target.report"; done
 exit "$failed"
