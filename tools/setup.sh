@@ -22,11 +22,11 @@ ci=("${test[@]}" valgrind clang libclang-rt-14-dev "${slurm[@]}")
 
 purpose=${1:-}
 case $purpose in
-  demo) wanted=("${demo[@]}") ;;
-  test) wanted=("${test[@]}") ;;
-  workflow) wanted=("${workflow[@]}") ;;
-  slurm) wanted=("${slurm[@]}") ;;
-  ci) wanted=("${ci[@]}") ;;
+  demo) wanted=("${demo[@]}") what="make demo" ;;
+  test) wanted=("${test[@]}") what="make test" ;;
+  workflow) wanted=("${workflow[@]}") what="the workflow" ;;
+  slurm) wanted=("${slurm[@]}") what="a single-node Slurm" ;;
+  ci) wanted=("${ci[@]}") what=".ci/run" ;;
   *) echo "usage: tools/setup.sh demo|test|workflow|slurm|ci" >&2; exit 2 ;;
 esac
 
@@ -47,7 +47,7 @@ for package in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-line="apt-get install -y ${missing[*]}"
+line="apt-get update && apt-get install -y ${missing[*]}"
 if [ "$(id -u)" = 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
@@ -55,21 +55,20 @@ elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; th
   as_root=(sudo)
 else
   {
-    echo "setup: $purpose needs Debian packages that this machine lacks: ${missing[*]}"
-    echo "setup: not root and no usable sudo; as root, run:"
+    echo "setup: $what needs Debian packages that this machine lacks: ${missing[*]}"
+    echo "setup: not root, and no sudo to use; as root, run"
     echo
     echo "    $line"
     echo
-    echo "setup: then run this again."
+    echo "setup: and then $what again."
   } >&2
   exit 1
 fi
 
-echo "setup: installing for $purpose, with apt-get: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
+echo "setup: installing what $what needs, with apt-get: ${missing[*]}"
 if ! "${as_root[@]}" apt-get update -qq ||
   ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; then
-  echo "setup: apt-get failed; as root, run: apt-get update && $line" >&2
+  echo "setup: apt-get failed; as root, run: $line" >&2
   exit 1
 fi
 echo "setup: installed ${missing[*]}"
