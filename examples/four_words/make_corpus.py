@@ -7,7 +7,11 @@ uncertain across them.
 
 corpus.tmp is the learner's input; gold.txt the same stream with its words
 separated, as one utterance, so that a segmentation of corpus.tmp is scored
-against it (syllex-eval).
+against it (syllex-eval). Beside them, items.tsv holds the test items, from
+  syllex-lang --words pa/bi/ku,ti/bu/do,go/la/tu,da/ro/pi --tokens 1200 --seed 7
+              --output /dev/null --test-items items.tsv
+a stream of its own in which, as in corpus.tmp, every junction of two words
+is heard: the part-words are heard in corpus.tmp and the non-words nowhere.
 
 Usage: python3 make_corpus.py [words_count] [seed]   (defaults: 1200 words, seed 7)
 """
