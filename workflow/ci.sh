@@ -5,7 +5,8 @@
 #
 #   bash workflow/ci.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
-# Needs root for Slurm. Installs slurm-wlm and munge when they are missing.
+# Needs root for Slurm. Installs snakemake, and slurm-wlm and munge, when
+# they are missing (tools/setup.sh).
 # Everything it starts is stopped at the end, and the machine's munge key and
 # slurm.conf are put back as they were. A Slurm already answering is used as
 # it is.
@@ -23,9 +24,7 @@ if [ ! -c /dev/null ]; then
   echo "ci.sh: /dev/null is not a device; making it one again" >&2
   rm -f /dev/null && mknod -m 666 /dev/null c 1 3
 fi
-if ! command -v snakemake >/dev/null; then
-  apt-get update -qq && apt-get install -y -qq snakemake python3-pandas python3-matplotlib
-fi
+bash "$root/tools/setup.sh" workflow
 
 work=$(mktemp -d /tmp/syllex-ci.XXXXXX)
 started=()          # "name:pidfile" of the daemons this script started
@@ -87,9 +86,7 @@ if sinfo -h >/dev/null 2>&1; then
   echo "a Slurm controller already answers: using it"
 else
   [ "$(id -u)" = 0 ] || { echo "ci.sh: starting Slurm needs root" >&2; exit 1; }
-  if ! command -v slurmctld >/dev/null || ! command -v munged >/dev/null; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq slurm-wlm munge
-  fi
+  bash "$root/tools/setup.sh" slurm
   keep() {  # keep FILE: put FILE back at the end as it is now
     if [ -e "$1" ]; then cp -p "$1" "$work/backup.$(basename "$1")"; restore+=("$1:$work/backup.$(basename "$1")")
     else restore+=("$1:"); fi

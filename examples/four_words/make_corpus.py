@@ -1,8 +1,17 @@
 #!/usr/bin/env python3
-"""Writes corpus.tmp: four three-syllable words of an artificial language,
-concatenated in random order with no pause, as in the classic statistical
-learning experiments with infants. Every syllable belongs to exactly one word,
-so syllable transitions are certain inside words and uncertain across them.
+"""Writes corpus.tmp and gold.txt: four three-syllable words of an artificial
+language, concatenated in random order with no pause, as in the classic
+statistical learning experiments with infants. Every syllable belongs to
+exactly one word, so syllable transitions are certain inside words and
+uncertain across them.
+
+corpus.tmp is the learner's input; gold.txt the same stream with its words
+separated, as one utterance, so that a segmentation of corpus.tmp is scored
+against it (syllex-eval). Beside them, items.tsv holds the test items, from
+  syllex-lang --words pa/bi/ku,ti/bu/do,go/la/tu,da/ro/pi --tokens 1200 --seed 7
+              --output /dev/null --test-items items.tsv
+a stream of its own in which, as in corpus.tmp, every junction of two words
+is heard: the part-words are heard in corpus.tmp and the non-words nowhere.
 
 Usage: python3 make_corpus.py [words_count] [seed]   (defaults: 1200 words, seed 7)
 """
@@ -28,6 +37,9 @@ def main():
     # consumes it to the very last syllable.
     with open("corpus.tmp", "w") as out:
         out.write("\n".join(lines) + "/\n")
+    # The gold format closes no syllable: one line is one utterance.
+    with open("gold.txt", "w") as out:
+        out.write(" ".join(word[:-1] for word in words) + "\n")
 
 
 if __name__ == "__main__":

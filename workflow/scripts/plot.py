@@ -8,13 +8,14 @@ curves cell], "cell": [memory, focus], "items": true|false}.
 import json
 import os
 import sys
-import tempfile
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import pandas as pd  # noqa: E402
+
+import syllex_workflow as w  # noqa: E402
 
 
 CLASSES = [("words_bits", "words"), ("part_words_bits", "part-words"),
@@ -24,7 +25,7 @@ CLASSES = [("words_bits", "words"), ("part_words_bits", "part-words"),
 def save(figure, folder, stem):
     for extension in ("png", "svg"):
         path = os.path.join(folder, f"{stem}.{extension}")
-        handle, temporary = tempfile.mkstemp(dir=folder, prefix=".tmp-", suffix="." + extension)
+        handle, temporary = w.temporary_file(path)
         os.close(handle)
         try:
             figure.savefig(temporary, format=extension, dpi=100, bbox_inches="tight")
@@ -48,7 +49,11 @@ def fscore_heatmap(runs, source):
         return message_figure(f"{source}: no gold segmentation")
     grid = rows.pivot_table(index="focus", columns="memory", values="token_fscore", aggfunc="mean")
     figure, axes = plt.subplots(figsize=(1.2 + 0.9 * len(grid.columns), 1.0 + 0.6 * len(grid.index)))
-    image = axes.imshow(grid.values, origin="lower", cmap="viridis", aspect="auto")
+    # The whole range of an F-score, the same for every sweep: differences of
+    # a few thousandths, seed noise, stay one colour instead of spanning the
+    # scale (the cells print the values).
+    image = axes.imshow(grid.values, origin="lower", cmap="viridis", aspect="auto",
+                        vmin=0, vmax=1)
     axes.set_xticks(range(len(grid.columns)), [str(m) for m in grid.columns])
     axes.set_yticks(range(len(grid.index)), [str(f) for f in grid.index])
     axes.set_xlabel("memory (bits)")
@@ -58,13 +63,13 @@ def fscore_heatmap(runs, source):
             value = grid.values[y, x]
             if pd.notna(value):
                 axes.text(x, y, f"{value:.3f}", ha="center", va="center",
-                          color="white" if value < grid.values.mean() else "black", fontsize=8)
+                          color="white" if value < 0.55 else "black", fontsize=8)
     learners = rows["learner"].nunique()
     title = f"{source}: token F-score"
     if learners > 1:
         title += f" (mean of {learners} learners)"
     axes.set_title(title, fontsize=10)
-    figure.colorbar(image, ax=axes)
+    figure.colorbar(image, ax=axes, label="token F-score")
     return figure
 
 

@@ -8,7 +8,6 @@ CELL is MEMORY:FOCUS.
 """
 import argparse
 import os
-import tempfile
 
 import syllex_workflow as w
 
@@ -29,9 +28,7 @@ def main():
     targets = list(args.target)
     if args.targets_from_items:
         targets += w.words_of_items(args.items)
-    parent = os.path.dirname(os.path.abspath(args.out))
-    os.makedirs(parent, exist_ok=True)
-    temporary = tempfile.mkdtemp(dir=parent, prefix=".tmp-" + os.path.basename(args.out))
+    temporary = w.temporary_folder(args.out)
     try:
         for cell in args.cells:
             memory, focus = cell.split(":")

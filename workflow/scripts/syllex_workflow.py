@@ -4,6 +4,7 @@ runs, tables written whole or not at all, and the rows of runs.tsv.
 Only the standard library here, so that a segment job starts quickly; the
 plots import pandas and matplotlib themselves.
 """
+import difflib
 import json
 import math
 import os
@@ -23,6 +24,13 @@ COLUMNS = (["source", "kind", "learner", "memory", "focus", "segmentation", "lex
             "composites_alive", "composites_created"] + SCORES
            + [column for _, column in ITEM_CLASSES] + ["seconds"])
 NAME = re.compile(r"^[A-Za-z0-9_.-]+$")
+# The keys a configuration may have, at each level; anything else is refused,
+# since a misspelt key would otherwise fall back to its default unseen.
+KEYS = ("bin", "results", "segmentation", "grid", "curves_cell", "cells_per_job", "corpora",
+        "languages")
+GRID_KEYS = ("memory", "focus")
+CORPUS_KEYS = ("path", "format", "gold", "targets")
+LANGUAGE_KEYS = ("args", "learners", "seed", "targets")
 
 
 class ConfigError(ValueError):
@@ -31,30 +39,29 @@ class ConfigError(ValueError):
 
 def normalize(config):
     """The configuration with every default filled in; raises ConfigError."""
+    mapping(config, KEYS, "")
     out = {
         "bin": str(config.get("bin") or ""),
         "results": str(config.get("results") or "results"),
         "segmentation": config.get("segmentation", "online"),
-        "cells_per_job": int(config.get("cells_per_job", 1)),
+        "cells_per_job": whole(config.get("cells_per_job", 1), "cells_per_job", 1),
         "corpora": {},
         "languages": {},
     }
     if out["segmentation"] not in ("online", "final"):
         raise ConfigError("segmentation must be online or final")
-    if out["cells_per_job"] < 1:
-        raise ConfigError("cells_per_job must be at least 1")
-    grid = config.get("grid") or {}
-    memory = [int(m) for m in grid.get("memory", [150])]
-    focus = [int(f) for f in grid.get("focus", [25])]
-    if not memory or not focus:
-        raise ConfigError("grid: memory and focus need at least one value each")
+    grid = mapping(config.get("grid") or {}, GRID_KEYS, "grid")
+    memory = capacities(grid.get("memory", [150]), "grid: memory")
+    focus = capacities(grid.get("focus", [25]), "grid: focus")
     out["cells"] = [(m, f) for m in memory for f in focus]
-    cell = config.get("curves_cell") or {}
-    out["curves_cell"] = (int(cell.get("memory", memory[0])), int(cell.get("focus", focus[0])))
+    cell = mapping(config.get("curves_cell") or {}, GRID_KEYS, "curves_cell")
+    out["curves_cell"] = (whole(cell.get("memory", memory[0]), "curves_cell: memory", 1),
+                          whole(cell.get("focus", focus[0]), "curves_cell: focus", 1))
     if out["curves_cell"] not in out["cells"]:
         raise ConfigError("curves_cell is not a cell of the grid")
-    for name, corpus in (config.get("corpora") or {}).items():
+    for name, corpus in mapping(config.get("corpora") or {}, None, "corpora").items():
         check_name(name, out)
+        mapping(corpus, CORPUS_KEYS, f"corpus {name}")
         fmt = corpus.get("format", "corpus")
         if fmt not in ("corpus", "gold", "tagged"):
             raise ConfigError(f"corpus {name}: format must be corpus, gold or tagged")
@@ -62,22 +69,100 @@ def normalize(config):
             raise ConfigError(f"corpus {name}: no path")
         out["corpora"][name] = {
             "path": corpus["path"], "format": fmt, "gold": corpus.get("gold"),
-            "targets": [str(t) for t in corpus.get("targets") or []],
+            "targets": words(corpus.get("targets"), f"corpus {name}: targets") or [],
         }
-    for name, language in (config.get("languages") or {}).items():
+    for name, language in mapping(config.get("languages") or {}, None, "languages").items():
         check_name(name, out)
-        learners = int(language.get("learners", 1))
-        first = int(language.get("seed", 1))
-        if learners < 1:
-            raise ConfigError(f"language {name}: learners must be at least 1")
+        mapping(language, LANGUAGE_KEYS, f"language {name}")
+        learners = whole(language.get("learners", 1), f"language {name}: learners", 1)
+        first = whole(language.get("seed", 1), f"language {name}: seed", 0)
         out["languages"][name] = {
             "args": str(language.get("args", "")),
             "seeds": list(range(first, first + learners)),
-            "targets": language.get("targets"),  # None: the language's words
+            # None: the language's words
+            "targets": words(language.get("targets"), f"language {name}: targets"),
         }
     if not out["corpora"] and not out["languages"]:
         raise ConfigError("the configuration names no corpus and no language")
     return out
+
+
+def mapping(value, keys, where):
+    """value itself, refused unless a mapping whose keys are all among keys
+    (any key when keys is None)."""
+    where = f"{where}: " if where else ""
+    if not isinstance(value, dict):
+        expected = f" of {', '.join(keys)}" if keys else ""
+        raise ConfigError(f"{where}expected a mapping{expected}, not {value!r}")
+    unknown = [str(key) for key in value if keys is not None and key not in keys]
+    if unknown:
+        raise ConfigError(f"{where}unknown key {', '.join(guess(key, keys) for key in unknown)}; "
+                          f"the valid keys are {', '.join(keys)}")
+    return value
+
+
+def guess(key, keys):
+    close = difflib.get_close_matches(key, keys, 1)
+    return f"{key!r} (did you mean {close[0]!r}?)" if close else repr(key)
+
+
+def whole(value, where, minimum):
+    """value as an int of at least minimum; a bool, a fraction or text is refused."""
+    if isinstance(value, str) and re.fullmatch(r"\s*[-+]?\d+\s*", value):
+        value = int(value)
+    if isinstance(value, bool) or not isinstance(value, int) or value < minimum:
+        raise ConfigError(f"{where} must be a whole number of at least {minimum}, not {value!r}")
+    return value
+
+
+def capacities(values, where):
+    """A grid axis: capacities in bits, each at least 1; one number is a list of one."""
+    values = values if isinstance(values, list) else [values]
+    if not values:
+        raise ConfigError(f"{where}: no value")
+    return [whole(value, where, 1) for value in values]
+
+
+def words(values, where):
+    """Target words as a list of str (one str is a list of one); None stays None."""
+    if values is None:
+        return None
+    values = values if isinstance(values, list) else [values]
+    if not all(isinstance(value, str) for value in values):
+        raise ConfigError(f"{where}: expected words such as kI/ti, not {values!r}")
+    return values
+
+
+def needed_commands(config):
+    """The syllex commands the rules of this configuration run."""
+    names = ["syllex-segment"]
+    if config["languages"] or any(c["gold"] or c["format"] != "corpus"
+                                  for c in config["corpora"].values()):
+        names.append("syllex-eval")
+    if config["languages"]:
+        names.append("syllex-lang")
+    if any(c["format"] != "corpus" for c in config["corpora"].values()):
+        names.append("syllex-prep")
+    return names
+
+
+def check_commands(config):
+    """Raises ConfigError naming the first command of needed_commands that
+    is missing or cannot be run, before any job fails for it."""
+    folder = config["bin"]
+    if folder and not os.path.isdir(folder):
+        raise ConfigError(f"bin: no folder {folder!r} (relative to {os.getcwd()}); "
+                          "it should hold the syllex commands, e.g. build-release after make all")
+    for name in needed_commands(config):
+        if not folder:
+            if shutil.which(name) is None:
+                raise ConfigError(f"{name} is not on PATH; set bin: to the folder of the syllex "
+                                  "commands (e.g. --config bin=build-release)")
+            continue
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path) or not os.access(path, os.X_OK):
+            raise ConfigError(f"bin: {path} is missing or not executable "
+                              "(build the commands: make all, or cmake --build BUILD)")
 
 
 def check_name(name, out):
@@ -127,11 +212,43 @@ def tool(config, name):
     return os.path.join(config["bin"], name) if config["bin"] else name
 
 
-def write_atomic(path, text):
-    """Writes text to a temporary file beside path, then renames it over path."""
+def _umask():
+    # The umask is read by setting it: put it back at once.
+    mask = os.umask(0o077)
+    os.umask(mask)
+    return mask
+
+
+# What open() and mkdir() would give: tables, plots and run folders are then
+# as readable as the user's other files (mkstemp and mkdtemp make them
+# private, which shuts a group out of a shared results folder).
+FILE_MODE = 0o666 & ~_umask()
+FOLDER_MODE = 0o777 & ~_umask()
+TEMPORARY = ".tmp-"
+
+
+def temporary_file(path):
+    """(handle, name) of a new file beside path, .tmp-NAME.XXXXXXXX, mode FILE_MODE."""
     folder = os.path.dirname(path) or "."
     os.makedirs(folder, exist_ok=True)
-    handle, temporary = tempfile.mkstemp(dir=folder, prefix=".tmp-", suffix=os.path.basename(path))
+    handle, temporary = tempfile.mkstemp(dir=folder,
+                                         prefix=f"{TEMPORARY}{os.path.basename(path)}.")
+    os.fchmod(handle, FILE_MODE)
+    return handle, temporary
+
+
+def temporary_folder(path):
+    """A new folder beside path, .tmp-NAME.XXXXXXXX, mode FOLDER_MODE."""
+    parent = os.path.dirname(os.path.abspath(path))
+    os.makedirs(parent, exist_ok=True)
+    temporary = tempfile.mkdtemp(dir=parent, prefix=f"{TEMPORARY}{os.path.basename(path)}.")
+    os.chmod(temporary, FOLDER_MODE)
+    return temporary
+
+
+def write_atomic(path, text):
+    """Writes text to a temporary file beside path, then renames it over path."""
+    handle, temporary = temporary_file(path)
     try:
         with os.fdopen(handle, "w") as out:
             out.write(text)
@@ -147,6 +264,22 @@ def replace_folder(temporary, path):
     if os.path.isdir(path):
         shutil.rmtree(path)
     os.replace(temporary, path)
+
+
+def remove_leftovers(folder):
+    """Removes the temporary files and folders under folder, which only a job
+    killed before it could clean up leaves; returns their paths. For the start
+    of a run, when no job of this folder can be running."""
+    removed = []
+    for parent, folders, files in os.walk(folder):
+        for name in [f for f in folders if f.startswith(TEMPORARY)]:
+            shutil.rmtree(os.path.join(parent, name), ignore_errors=True)
+            removed.append(os.path.join(parent, name))
+            folders.remove(name)
+        for name in [f for f in files if f.startswith(TEMPORARY)]:
+            os.unlink(os.path.join(parent, name))
+            removed.append(os.path.join(parent, name))
+    return sorted(removed)
 
 
 def run(command):

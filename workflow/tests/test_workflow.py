@@ -37,10 +37,89 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
     ({"corpora": {"c": {"path": "x"}}, "languages": {"c": {}}}, "used twice"),
     ({"corpora": {"c": {"path": "x"}}, "segmentation": "later"}, "online or final"),
     ({"corpora": {"c": {"path": "x"}}, "curves_cell": {"memory": 7}}, "not a cell"),
+    # Misspelt keys, at every level, named with the valid ones.
+    ({"corpora": {"c": {"path": "x"}}, "segmentaton": "final"},
+     r"^unknown key 'segmentaton' \(did you mean 'segmentation'\?\); the valid keys are bin, "
+     "results, segmentation, grid, curves_cell, cells_per_job, corpora, languages$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [1], "focuss": [2]}},
+     r"^grid: unknown key 'focuss' \(did you mean 'focus'\?\); the valid keys are memory, focus$"),
+    ({"corpora": {"c": {"path": "x"}}, "curves_cell": {"memmory": 150}}, "^curves_cell: unknown"),
+    ({"corpora": {"c": {"path": "x", "target": ["kI/ti"]}}},
+     r"^corpus c: unknown key 'target' \(did you mean 'targets'\?\); the valid keys are path, "
+     "format, gold, targets$"),
+    ({"languages": {"l": {"args": "", "learner": 3}}}, "^language l: unknown key 'learner'"),
+    ({"languages": {"l": "--words a/b"}}, "^language l: expected a mapping of args, learners"),
+    # Capacities and counts: whole numbers, capacities from 1 bit.
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [150, -5]}},
+     "^grid: memory must be a whole number of at least 1, not -5$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"focus": 0}}, "^grid: focus must be .* not 0$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"focus": [25.5]}}, "not 25.5$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": []}}, "^grid: memory: no value$"),
+    ({"corpora": {"c": {"path": "x"}}, "cells_per_job": "two"}, "^cells_per_job must be"),
+    ({"languages": {"l": {"learners": 0}}}, "^language l: learners must be a whole number of "
+                                            "at least 1, not 0$"),
+    ({"languages": {"l": {"seed": True}}}, "^language l: seed must be .* not True$"),
+    ({"corpora": {"c": {"path": "x", "targets": [3]}}}, "^corpus c: targets: expected words"),
 ])
 def test_refuses_broken_configurations(config, message):
     with pytest.raises(w.ConfigError, match=message):
         w.normalize(config)
+
+
+def test_numbers_and_single_values_as_snakemake_gives_them():
+    # --config grid={memory: 150} gives a number alone; --config values may be text.
+    config = w.normalize({"grid": {"memory": 150, "focus": ["25", 40]}, "cells_per_job": "2",
+                          "corpora": {"c": {"path": "x", "targets": "kI/ti"}}})
+    assert config["cells"] == [(150, 25), (150, 40)]
+    assert config["cells_per_job"] == 2
+    assert config["corpora"]["c"]["targets"] == ["kI/ti"]
+
+
+def make_commands(folder, names, mode=0o755):
+    folder.mkdir()
+    for name in names:
+        (folder / name).write_text("#!/bin/sh\n")
+        (folder / name).chmod(mode)
+    return str(folder)
+
+
+@pytest.mark.parametrize("names, mode, config, message", [
+    # The first command a rule would run that is not there is named.
+    (["syllex-segment"], 0o755, {"languages": {"l": {}}}, "syllex-eval is missing"),
+    (["syllex-segment", "syllex-eval"], 0o755, {"languages": {"l": {}}}, "syllex-lang is missing"),
+    (["syllex-segment", "syllex-eval"], 0o755,
+     {"corpora": {"c": {"path": "x", "format": "tagged"}}}, "syllex-prep is missing"),
+    (["syllex-segment", "syllex-eval", "syllex-lang"], 0o644, {"languages": {"l": {}}},
+     "syllex-segment is missing or not executable"),
+])
+def test_commands_are_checked_before_any_job(tmp_path, names, mode, config, message):
+    config = w.normalize(dict(config, bin=make_commands(tmp_path / "bin", names, mode)))
+    with pytest.raises(w.ConfigError, match=message):
+        w.check_commands(config)
+
+
+def test_commands_enough_for_the_configuration_pass(tmp_path):
+    # A corpus without gold needs syllex-segment alone.
+    config = w.normalize({"bin": make_commands(tmp_path / "bin", ["syllex-segment"]),
+                          "corpora": {"c": {"path": "x"}}})
+    w.check_commands(config)
+    config["bin"] = str(tmp_path / "nowhere")
+    with pytest.raises(w.ConfigError, match="^bin: no folder '.*nowhere'"):
+        w.check_commands(config)
+
+
+def test_leftovers_are_removed_and_named(tmp_path):
+    (tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34" / "m1_f1").mkdir(parents=True)
+    (tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34" / "m1_f1" / "lexicon.tsv").write_text("")
+    (tmp_path / ".tmp-runs.tsv.x7y8z9w0").write_text("half")
+    (tmp_path / "runs.tsv").write_text("whole")
+    (tmp_path / "runs" / "s1" / "part1of2.tsv").write_text("whole")
+    assert w.remove_leftovers(str(tmp_path)) == [
+        str(tmp_path / ".tmp-runs.tsv.x7y8z9w0"),
+        str(tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34")]
+    left = sorted(os.path.relpath(os.path.join(parent, name), tmp_path)
+                  for parent, folders, files in os.walk(tmp_path) for name in folders + files)
+    assert left == ["runs", "runs.tsv", "runs/s1", "runs/s1/part1of2.tsv"]
 
 
 def test_mean_bits_leave_out_unheard_items():
@@ -76,12 +155,13 @@ needs_tools = pytest.mark.skipif(
     reason="snakemake or the syllex commands are missing")
 
 
-def sweep(folder, config_text, *extra):
+def sweep(folder, config_text, *extra, umask=0o022, env=None):
     (folder / "c.yaml").write_text(config_text)
     return subprocess.run(["snakemake", "-s", os.path.join(WORKFLOW, "Snakefile"), "--cores", "2",
                            "--configfile", "c.yaml", *extra], cwd=folder, text=True,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          env=dict(os.environ, MPLBACKEND="Agg"))
+                          env=dict(env or os.environ, MPLBACKEND="Agg"),
+                          preexec_fn=lambda: os.umask(umask))
 
 
 CONFIG = f"""
@@ -104,10 +184,24 @@ def rows(path):
     return lines[0].split("\t"), [dict(zip(lines[0].split("\t"), l.split("\t"))) for l in lines[1:]]
 
 
+def modes(folder):
+    """{mode: [paths]} of everything under folder."""
+    found = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(parent, name)
+            found.setdefault(oct(os.stat(path).st_mode & 0o777), []).append(path)
+    return found
+
+
 @needs_tools
 def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
-    done = sweep(tmp_path, CONFIG)
+    # A group-shared umask: every table, plot and folder must be group-writable.
+    done = sweep(tmp_path, CONFIG, umask=0o002)
     assert done.returncode == 0, done.stdout
+    found = modes(tmp_path / "out")
+    assert sorted(found) == ["0o664", "0o775"], {m: p[:3] for m, p in found.items()}
+    assert all(os.path.isdir(path) for path in found["0o775"])
     header, table = rows(tmp_path / "out" / "runs.tsv")
     assert header == w.COLUMNS
     cells = [("150", "25"), ("150", "40"), ("300", "25"), ("300", "40")]
@@ -139,8 +233,15 @@ def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
                  if f.startswith(".tmp-")]
     assert leftovers == []
 
+    # What jobs killed hard leave goes at the next run, even one with nothing to do.
+    killed = [tmp_path / "out" / "runs" / "four" / "s5" / ".tmp-part1of2.k1ll3d00",
+              tmp_path / "out" / ".tmp-runs.tsv.k1ll3d00"]
+    (killed[0] / "m150_f25").mkdir(parents=True)
+    killed[1].write_text("half a table")
     again = sweep(tmp_path, CONFIG)
     assert again.returncode == 0 and "Nothing to be done" in again.stdout, again.stdout
+    assert not any(path.exists() for path in killed)
+    assert "removed out/.tmp-runs.tsv.k1ll3d00, left by a job that was killed" in again.stdout
     # Lost tables are made again, and only they and what depends on them (a
     # lost intermediate alone is not: runs.tsv stands for it).
     (tmp_path / "out" / "runs" / "four" / "s6" / "part1of2.tsv").unlink()
@@ -168,3 +269,60 @@ def test_a_failing_job_leaves_no_table(tmp_path):
     leftovers = [f for _, _, files in os.walk(tmp_path / "out") for f in files
                  if f.startswith(".tmp-")]
     assert leftovers == []
+
+
+@needs_tools
+@pytest.mark.parametrize("change, message", [
+    (("{memory:", "{memmory:"), "grid: unknown key 'memmory' (did you mean 'memory'?)"),
+    (("learners: 2", "learners: 2\n    seeds: 5"), "language four: unknown key 'seeds'"),
+    (("focus: [25, 40]", "focus: [25, -40]"), "grid: focus must be a whole number of at least 1"),
+    ((f"bin: {os.path.abspath(BIN)}", "bin: no/such/folder"), "bin: no folder 'no/such/folder'"),
+])
+def test_a_broken_configuration_is_refused_before_anything_runs(tmp_path, change, message):
+    done = sweep(tmp_path, CONFIG.replace(*change))
+    assert done.returncode == 1
+    assert f"configuration: {message}" in done.stdout, done.stdout
+    assert not (tmp_path / "out").exists()
+
+
+FAKE_SBATCH = """#!/bin/bash
+# Starts the job script in the background; records the job's name, and its
+# state when it ends, for scontrol.
+for arg; do
+  case $arg in --job-name=*) name=${arg#*=} ;; --output=*) log=${arg#*=} ;; esac
+done
+id=$$
+echo "$name" >>"$FAKE_SLURM/names"
+(if bash "${@: -1}"; then state=COMPLETED; else state=FAILED; fi
+ echo $state >"$FAKE_SLURM/$id") >"${log//%j/$id}" 2>&1 </dev/null &
+echo "$id"
+"""
+FAKE_SCONTROL = """#!/bin/bash
+# scontrol show job --oneliner ID
+state=$(cat "$FAKE_SLURM/${@: -1}" 2>/dev/null || echo RUNNING)
+echo "JobId=${@: -1} JobState=$state"
+"""
+
+
+@needs_tools
+def test_slurm_jobs_and_logs_are_named_after_what_they_run(tmp_path):
+    # The Slurm profile as it is, with sbatch and scontrol standing in for Slurm.
+    fake = tmp_path / "fake"
+    fake.mkdir()
+    for name, text in (("sbatch", FAKE_SBATCH), ("scontrol", FAKE_SCONTROL)):
+        (fake / name).write_text(text)
+        (fake / name).chmod(0o755)
+    config = CONFIG.replace("[150, 300]", "[150]").replace("[25, 40]", "[25]").replace(
+        "learners: 2", "learners: 1")
+    # CI=true: Snakemake asks for the jobs' states every second, not every ten.
+    env = dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}", FAKE_SLURM=str(fake),
+               USER=os.environ.get("USER", "someone"), CI="true")
+    done = sweep(tmp_path, config, "--profile", os.path.join(WORKFLOW, "profiles", "slurm"),
+                 "--jobs", "2", env=env)
+    assert done.returncode == 0, done.stdout
+    jobs = ["prepare_corpus-mini", "prepare_language-four-s5", "segment-mini-corpus-part1of1",
+            "segment-four-s5-part1of1", "score-mini-corpus-part1of1", "score-four-s5-part1of1",
+            "plot"]
+    assert sorted((fake / "names").read_text().split()) == sorted(f"syllex-{j}" for j in jobs)
+    logs = os.listdir(tmp_path / ".snakemake" / "slurm-logs")
+    assert sorted(log.rsplit("-", 1)[0] for log in logs) == sorted(jobs)

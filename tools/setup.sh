@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a purpose needs and this machine lacks, and
+# says which; does nothing when all are there.
+#
+#   tools/setup.sh demo|test|workflow|slurm|ci
+#
+# demo: build the commands, run them and draw the demo's plot (make demo);
+# test: build and run every test, the Python module and the workflow included
+# (make test); workflow: run the Snakemake workflow; slurm: start a
+# single-node Slurm (workflow/ci.sh); ci: all of it, with the sanitizers,
+# valgrind and the fuzzers (.ci/run).
+# As root it runs apt-get, otherwise sudo apt-get; when neither is possible
+# it prints the apt-get line to run and exits 1.
+set -euo pipefail
+
+demo=(cmake g++ libcli11-dev python3 python3-matplotlib)
+workflow=(snakemake python3-pandas python3-matplotlib python3-yaml)
+test=("${demo[@]}" libgtest-dev python3-dev pybind11-dev python3-pybind11 python3-pytest
+  "${workflow[@]}")
+slurm=(slurm-wlm munge)
+ci=("${test[@]}" valgrind clang libclang-rt-14-dev "${slurm[@]}")
+
+purpose=${1:-}
+case $purpose in
+  demo) wanted=("${demo[@]}") what="make demo" ;;
+  test) wanted=("${test[@]}") what="make test" ;;
+  workflow) wanted=("${workflow[@]}") what="the workflow" ;;
+  slurm) wanted=("${slurm[@]}") what="a single-node Slurm" ;;
+  ci) wanted=("${ci[@]}") what=".ci/run" ;;
+  *) echo "usage: tools/setup.sh demo|test|workflow|slurm|ci" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "setup: not a Debian system; make sure these are installed: ${wanted[*]}" >&2
+  exit 0
+fi
+
+missing=()
+declare -A seen=()
+for package in "${wanted[@]}"; do
+  [ -z "${seen[$package]:-}" ] || continue
+  seen[$package]=1
+  # A removed package whose configuration files remain is still known to dpkg
+  # ("deinstall ok config-files"): only the installed state counts.
+  state=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  [ "$state" = installed ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+line="apt-get update && apt-get install -y ${missing[*]}"
+if [ "$(id -u)" = 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+  # At a terminal sudo may ask for a password; elsewhere only if it needs none.
+  as_root=(sudo)
+else
+  {
+    echo "setup: $what needs Debian packages that this machine lacks: ${missing[*]}"
+    echo "setup: not root, and no sudo to use; as root, run"
+    echo
+    echo "    $line"
+    echo
+    echo "setup: and then $what again."
+  } >&2
+  exit 1
+fi
+
+echo "setup: installing what $what needs, with apt-get: ${missing[*]}"
+if ! "${as_root[@]}" apt-get update -qq ||
+  ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; then
+  echo "setup: apt-get failed; as root, run: $line" >&2
+  exit 1
+fi
+echo "setup: installed ${missing[*]}"
