@@ -1,0 +1,261 @@
+#include "research/transitional.h"
+
+#include <cmath>
+#include <limits>
+
+#include "research/output.h"
+
+bool parseTpMeasure(const std::string& name, TpMeasure* measure) {
+  if (name == "ftp") {
+    *measure = TpMeasure::kForward;
+  } else if (name == "btp") {
+    *measure = TpMeasure::kBackward;
+  } else if (name == "mi") {
+    *measure = TpMeasure::kMutualInformation;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseTpThreshold(const std::string& name, TpThreshold* threshold) {
+  if (name == "relative") {
+    *threshold = TpThreshold::kRelative;
+  } else if (name == "absolute") {
+    *threshold = TpThreshold::kAbsolute;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* tpMeasureName(TpMeasure measure) {
+  switch (measure) {
+    case TpMeasure::kBackward:
+      return "btp";
+    case TpMeasure::kMutualInformation:
+      return "mi";
+    case TpMeasure::kForward:
+      break;
+  }
+  return "ftp";
+}
+
+const char* tpThresholdName(TpThreshold threshold) {
+  return threshold == TpThreshold::kAbsolute ? "absolute" : "relative";
+}
+
+double exactSum(const std::vector<double>& values) {
+  // Shewchuk's partials: non-overlapping doubles whose sum is exact.
+  std::vector<double> partials;
+  double infinite = 0.0;
+  for (double x : values) {
+    if (!std::isfinite(x)) {
+      infinite += x;
+      continue;
+    }
+    size_t kept = 0;
+    for (size_t j = 0; j < partials.size(); ++j) {
+      double y = partials[j];
+      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+      const double high = x + y;
+      const double low = y - (high - x);
+      if (low != 0.0) partials[kept++] = low;
+      x = high;
+    }
+    partials.resize(kept);
+    partials.push_back(x);
+  }
+  if (infinite != 0.0 || std::isnan(infinite)) return infinite;
+  // Adds the partials from the largest, then corrects a sum that lies
+  // exactly halfway between two doubles by the sign of what is left.
+  size_t n = partials.size();
+  if (n == 0) return 0.0;
+  double high = partials[--n];
+  double low = 0.0;
+  while (n > 0) {
+    const double x = high;
+    const double y = partials[--n];
+    high = x + y;
+    low = y - (high - x);
+    if (low != 0.0) break;
+  }
+  if (n > 0 && ((low < 0 && partials[n - 1] < 0) || (low > 0 && partials[n - 1] > 0))) {
+    const double y = low * 2;
+    const double x = high + y;
+    if (y == x - high) high = x;
+  }
+  return high;
+}
+
+TransitionalModel::TransitionalModel(const Corpus& training, const std::string& name)
+    : name_(name) {
+  // The corpus's inventory index is the model's id.
+  counts_.assign(training.inventory.size(), 0);
+  for (size_t i = 0; i < training.inventory.size(); ++i) {
+    ids_.emplace(training.inventory[i], static_cast<int>(i));
+  }
+  tokens_ = static_cast<long>(training.syllables.size());
+  for (int s : training.syllables) ++counts_[s];
+  pairs_.reserve(training.syllables.size());
+  size_t start = 0;
+  for (size_t end : training.utteranceEnds) {
+    for (size_t i = start; i + 1 < end; ++i) {
+      ++pairs_[key(training.syllables[i], training.syllables[i + 1])];
+    }
+    pairTokens_ += static_cast<long>(end - start - 1);
+    start = end;
+  }
+}
+
+int TransitionalModel::id(const std::string& syllable) const {
+  const auto found = ids_.find(syllable);
+  return found == ids_.end() ? -1 : found->second;
+}
+
+long TransitionalModel::count(const std::string& x) const {
+  const int i = id(x);
+  return i < 0 ? 0 : counts_[i];
+}
+
+long TransitionalModel::pairCount(const std::string& x, const std::string& y) const {
+  const int i = id(x), j = id(y);
+  if (i < 0 || j < 0) return 0;
+  const auto found = pairs_.find(key(i, j));
+  return found == pairs_.end() ? 0 : found->second;
+}
+
+double TransitionalModel::measureOfIds(TpMeasure measure, int x, int y) const {
+  long together = 0;
+  if (x >= 0 && y >= 0) {
+    const auto found = pairs_.find(key(x, y));
+    if (found != pairs_.end()) together = found->second;
+  }
+  if (together == 0) {
+    return measure == TpMeasure::kMutualInformation ? -std::numeric_limits<double>::infinity()
+                                                    : 0.0;
+  }
+  switch (measure) {
+    case TpMeasure::kForward:
+      return static_cast<double>(together) / static_cast<double>(counts_[x]);
+    case TpMeasure::kBackward:
+      return static_cast<double>(together) / static_cast<double>(counts_[y]);
+    case TpMeasure::kMutualInformation:
+      break;
+  }
+  // The products are exact integers (below 2^53 for any corpus that fits in
+  // memory), so the ratio is rounded once.
+  const long long numerator = static_cast<long long>(together) * tokens_;
+  const long long denominator = static_cast<long long>(counts_[x]) * counts_[y];
+  return std::log2(static_cast<double>(numerator) / static_cast<double>(denominator));
+}
+
+double TransitionalModel::measure(TpMeasure measure, const std::string& x,
+                                  const std::string& y) const {
+  return measureOfIds(measure, id(x), id(y));
+}
+
+double TransitionalModel::meanMeasure(TpMeasure measure) const {
+  if (pairs_.empty()) return std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values;
+  values.reserve(pairs_.size());
+  for (const auto& pair : pairs_) {
+    values.push_back(measureOfIds(measure, static_cast<int>(pair.first >> 32),
+                                  static_cast<int>(pair.first & 0xffffffffu)));
+  }
+  return exactSum(values) / static_cast<double>(values.size());
+}
+
+double TransitionalModel::pairEntropy() const {
+  if (pairTokens_ == 0) return std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> terms;
+  terms.reserve(pairs_.size());
+  const double total = static_cast<double>(pairTokens_);
+  for (const auto& pair : pairs_) {
+    const double p = static_cast<double>(pair.second) / total;
+    terms.push_back(-p * std::log2(p));
+  }
+  return exactSum(terms);
+}
+
+Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
+                                  TpThreshold threshold) const {
+  double mean = 0.0;
+  if (threshold == TpThreshold::kAbsolute) {
+    if (pairs_.empty()) {
+      throw InputError(name_, 0,
+                       "no two syllables follow each other inside an utterance, so the absolute "
+                       "threshold (the mean over the pairs) is undefined");
+    }
+    mean = meanMeasure(measure);
+  }
+  std::vector<int> ids(corpus.inventory.size());
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
+
+  Corpus out = corpus;
+  out.wordEnds.clear();
+  out.wordEnds.reserve(corpus.syllables.size());
+  std::vector<double> m;  // the measures of one utterance's pairs
+  size_t start = 0;
+  for (size_t end : corpus.utteranceEnds) {
+    m.clear();
+    for (size_t i = start; i + 1 < end; ++i) {
+      m.push_back(measureOfIds(measure, ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
+    }
+    const size_t n = m.size();
+    for (size_t j = 0; j < n; ++j) {
+      bool boundary;
+      if (threshold == TpThreshold::kAbsolute) {
+        boundary = m[j] <= mean;
+      } else {
+        boundary = n >= 2 && (j == 0 || m[j] < m[j - 1]) && (j + 1 == n || m[j] < m[j + 1]);
+      }
+      if (boundary) out.wordEnds.push_back(start + j + 1);
+    }
+    out.wordEnds.push_back(end);
+    start = end;
+  }
+  return out;
+}
+
+std::vector<TpItemScore> TransitionalModel::scoreItems(const std::vector<TestItem>& items,
+                                                       TpMeasure measure) const {
+  std::vector<TpItemScore> scores;
+  std::vector<int> syllables;
+  std::vector<double> values;
+  for (const TestItem& item : items) {
+    TpItemScore score;
+    score.item = item;
+    syllables.clear();
+    bool heard = true;
+    size_t begin = 0;
+    while (true) {
+      const size_t slash = item.item.find('/', begin);
+      const size_t end = slash == std::string::npos ? item.item.size() : slash;
+      syllables.push_back(id(item.item.substr(begin, end - begin)));
+      heard = heard && syllables.back() >= 0;
+      if (slash == std::string::npos) break;
+      begin = slash + 1;
+    }
+    score.pairs = static_cast<int>(syllables.size()) - 1;
+    score.defined = heard && score.pairs > 0;
+    if (score.defined) {
+      values.clear();
+      for (size_t i = 0; i + 1 < syllables.size(); ++i) {
+        values.push_back(measureOfIds(measure, syllables[i], syllables[i + 1]));
+      }
+      score.score = exactSum(values) / static_cast<double>(values.size());
+    }
+    scores.push_back(score);
+  }
+  return scores;
+}
+
+std::string tpItemsTsv(const std::vector<TpItemScore>& scores) {
+  std::string tsv = "item\tclass\tscore\tpairs\n";
+  for (const TpItemScore& s : scores) {
+    tsv += s.item.item + '\t' + s.item.label + '\t' + (s.defined ? exactNumber(s.score) : "NA") +
+           '\t' + std::to_string(s.pairs) + '\n';
+  }
+  return tsv;
+}
