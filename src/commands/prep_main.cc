@@ -1,4 +1,5 @@
-// syllex-prep: converts corpora between formats, or describes one.
+// syllex-prep: converts corpora between formats, syllabifies phone
+// transcriptions, or describes a corpus.
 #include <string>
 
 #include "commands/command_line.h"
@@ -6,6 +7,7 @@
 #include "research/input.h"
 #include "research/output.h"
 #include "research/stats.h"
+#include "research/syllabify.h"
 
 namespace {
 
@@ -15,24 +17,74 @@ struct Options {
   std::string to = "corpus";
   std::string output = "-";
   bool stats = false;
+  bool json = false;
+  bool syllabify = false;
+  std::string vowels, onsets;
+  bool tolerant = false;
 };
 
-int prepare(const Options& options, const CLI::App& app) {
+void checkUsage(const Options& options, const CLI::App& app) {
+  const bool phones = options.from == "phones";
+  if (phones && !options.syllabify) {
+    throw UsageError(
+        "a phone transcription is syllabified: give --syllabify --vowels FILE --onsets FILE");
+  }
+  if (options.syllabify && !phones) throw UsageError("--syllabify reads --from phones");
+  if (options.syllabify && (options.vowels.empty() || options.onsets.empty())) {
+    throw UsageError("--syllabify needs --vowels FILE and --onsets FILE");
+  }
+  if (!options.syllabify &&
+      (!options.vowels.empty() || !options.onsets.empty() || options.tolerant)) {
+    throw UsageError("--vowels, --onsets and --tolerant serve --syllabify only");
+  }
   if (options.stats && app.count("--to") > 0) {
     throw UsageError("--to does not apply to --stats, which prints statistics");
   }
+  if (options.to == "tagged" && !options.syllabify) {
+    throw UsageError("--to tagged writes syllabified phones: it needs --from phones --syllabify");
+  }
+  if (options.to == "gold" && options.from == "corpus" && !options.stats) {
+    throw UsageError("the corpus format marks no words, so it has no gold format");
+  }
+  if (options.json && !options.stats) throw UsageError("--json serves --stats only");
+}
+
+int prepare(const Options& options, const CLI::App& app) {
+  checkUsage(options, app);
   OutputSet outputs;
   outputs.addInput(options.input, "INPUT");
+  outputs.addInput(options.vowels, "--vowels");
+  outputs.addInput(options.onsets, "--onsets");
   OutputFile& output = outputs.add(options.output, "-o");
   outputs.checkDistinct();
-  Format from;
-  parseFormat(options.from, &from);
+  const std::string name = inputName(options.input);
   ReadOptions reading;
   reading.requireSyllables = true;
-  const Corpus corpus =
-      parseCorpus(readInput(options.input), from, inputName(options.input), reading);
+  Corpus corpus;
+  std::string tagged;
+  if (options.syllabify) {
+    const SyllabificationRules rules =
+        parseSyllabificationRules(readInput(options.vowels), readInput(options.onsets));
+    const Syllabified syllables =
+        syllabifyPhones(readInput(options.input), name, rules, options.tolerant);
+    if (syllables.vowelless > 0) {
+      warn(name + ": " + std::to_string(syllables.vowelless) + " word" +
+           (syllables.vowelless > 1 ? "s" : "") +
+           " without a vowel kept as one syllable, the first on line " +
+           std::to_string(syllables.firstVowellessLine));
+    }
+    tagged = toTaggedText(syllables);
+    corpus = parseCorpus(tagged, Format::kTagged, name, reading);
+  } else {
+    Format from;
+    parseFormat(options.from, &from);
+    corpus = parseCorpus(readInput(options.input), from, name, reading);
+  }
   if (options.stats) {
-    output.text() = statsTsv(corpusStats(corpus));
+    const CorpusStats stats = corpusStats(corpus, options.from != "corpus");
+    output.text() = options.json ? statsJson(stats) : statsTsv(stats);
+  } else if (options.to == "tagged") {
+    output.text() = tagged;
   } else {
     output.text() = options.to == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
   }
@@ -46,16 +98,31 @@ int main(int argc, char** argv) {
   CLI::App app{"", "syllex-prep"};
   setUpCommand(app,
                "Converts a corpus: gold to the learner's input (corpus), tagged to its gold "
-               "standard (gold) or to the learner's input. With --stats, prints TSV statistics "
+               "standard (gold) or to the learner's input; phones, syllabified by maximal onsets "
+               "(--syllabify), to tagged, gold or corpus. With --stats, prints statistics "
                "instead: utterances, words, syllables, distinct syllables, distinct words, words "
-               "per utterance, syllables per word, share of one-syllable words.");
+               "per utterance, syllables per word, share of one-syllable words (the word figures "
+               "not for the corpus format), syllable pairs inside utterances, distinct pairs, "
+               "their entropy in bits and their mean forward transitional probability.");
   Options options;
   app.add_option("INPUT", options.input, "The corpus; \"-\" or none for standard input");
-  app.add_option("--from", options.from, "Format of the input")
-      ->check(CLI::IsMember({"gold", "tagged"}));
-  app.add_option("--to", options.to, "Format of the output")
-      ->check(CLI::IsMember({"corpus", "gold"}));
+  app.add_option("--from", options.from,
+                 "Format of the input; phones: one utterance a line, phones separated by blanks, "
+                 "\";eword\" after each word")
+      ->check(CLI::IsMember({"gold", "tagged", "corpus", "phones"}));
+  app.add_option("--to", options.to, "Format of the output (tagged: from phones only)")
+      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
   app.add_option("-o,--output", options.output, "Where the result goes (- standard output)");
+  app.add_flag("--syllabify", options.syllabify,
+               "Syllabify the phones: each syllable one vowel, the consonants between two "
+               "vowels split so that the longest listed onset ending them starts the next");
+  app.add_option("--vowels", options.vowels, "The vowels, separated by blanks or lines");
+  app.add_option("--onsets", options.onsets,
+                 "The onsets a syllable may start with, one a line, phones separated by blanks");
+  app.add_flag("--tolerant", options.tolerant,
+               "Keep a word without a vowel as one syllable (with a warning) instead of refusing "
+               "it");
   app.add_flag("--stats", options.stats, "Print statistics of the input instead");
+  app.add_flag("--json", options.json, "The statistics as a JSON object at full precision");
   return runCommand(app, argc, argv, [&] { return prepare(options, app); });
 }

@@ -1,0 +1,126 @@
+// syllex-baseline: segments a corpus with a baseline, for comparison with the
+// learner on the same data and scores.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "commands/command_line.h"
+#include "research/baseline.h"
+#include "research/corpus.h"
+#include "research/input.h"
+#include "research/output.h"
+#include "research/reference_summary.h"
+
+namespace {
+
+struct Options {
+  std::string corpus = "-";
+  std::string format = "corpus";
+  std::string kind = "syllable";
+  double probability = 0.5;
+  uint64_t seed = 1;
+  std::string gold;
+  std::string output = "-";
+  std::string summary;
+  bool quiet = false;
+};
+
+int segment(const Options& options, const CLI::App& app) {
+  BaselineKind kind;
+  parseBaselineKind(options.kind, &kind);
+  Format format;
+  parseFormat(options.format, &format);
+  const bool random = kind == BaselineKind::kRandom || kind == BaselineKind::kOracle;
+  if (!options.gold.empty() && kind != BaselineKind::kOracle) {
+    throw UsageError("--gold serves --kind oracle only");
+  }
+  if (app.count("--probability") > 0 && kind != BaselineKind::kRandom) {
+    throw UsageError(kind == BaselineKind::kOracle
+                         ? "--kind oracle takes its probability from the gold"
+                         : "--probability serves --kind random only");
+  }
+  if (app.count("--seed") > 0 && !random) {
+    throw UsageError("--seed serves --kind random and oracle only");
+  }
+  // Without --gold, a corpus that marks words is its own gold.
+  if (kind == BaselineKind::kOracle && options.gold.empty() && format == Format::kCorpus) {
+    throw UsageError("--kind oracle needs --gold FILE (the corpus format marks no words)");
+  }
+  if (!(options.probability >= 0.0 && options.probability <= 1.0)) {
+    throw UsageError("--probability must be between 0 and 1");
+  }
+  if (options.corpus == "-" && options.gold == "-") {
+    throw UsageError("CORPUS and --gold cannot both be standard input");
+  }
+  OutputSet outputs;
+  outputs.addInput(options.corpus, "CORPUS");
+  outputs.addInput(options.gold, "--gold");
+  OutputFile& summary = outputs.add(options.summary, "--summary");
+  OutputFile& output = outputs.add(options.output, "-o");
+  outputs.checkDistinct();
+
+  const std::string name = inputName(options.corpus);
+  ReadOptions reading;
+  reading.requireSyllables = true;
+  const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  double probability = options.probability;
+  std::string goldName;
+  if (kind == BaselineKind::kOracle) {
+    if (options.gold.empty()) {
+      goldName = name;
+      probability = boundaryRate(corpus);
+    } else {
+      goldName = inputName(options.gold);
+      probability =
+          boundaryRate(parseCorpus(readInput(options.gold), Format::kGold, goldName, reading));
+    }
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  const Corpus segmentation = baselineSegmentation(corpus, kind, probability, options.seed);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  if (!options.summary.empty()) {
+    JsonMembers parameters = {{"kind", jsonString(baselineKindName(kind))}};
+    if (random) {
+      parameters.emplace_back("probability", jsonNumber(probability));
+      parameters.emplace_back("seed", std::to_string(options.seed));
+    }
+    if (kind == BaselineKind::kOracle) parameters.emplace_back("gold", jsonString(goldName));
+    summary.text() = referenceSummaryJson(parameters, name, segmentation, {}, seconds);
+  }
+  output.text() = toGoldText(segmentation);
+  outputs.commit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"", "syllex-baseline"};
+  setUpCommand(app,
+               "Segments a corpus with a baseline and writes the segmentation in gold format, "
+               "as syllex-segment does: syllable (every syllable a word), utterance (every "
+               "utterance one word), random (each position between two syllables of an "
+               "utterance a boundary with probability P, drawn from the seed: the same bytes "
+               "for the same seed on any machine), oracle (random with P the gold's rate of word "
+               "boundaries inside utterances).");
+  Options options;
+  app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
+  app.add_option("--format", options.format, "Format of the corpus")
+      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  app.add_option("--kind", options.kind, "The baseline")
+      ->check(CLI::IsMember({"syllable", "utterance", "random", "oracle"}));
+  app.add_option("--probability", options.probability,
+                 "random: the probability of a boundary at each position");
+  app.add_option("--seed", options.seed, "random, oracle: the seed of the draws");
+  app.add_option("--gold", options.gold,
+                 "oracle: the gold segmentation (gold format) whose boundary rate is P; by "
+                 "default the corpus's own words, in the gold or tagged format");
+  app.add_option("-o,--output", options.output, "Where the segmentation goes");
+  app.add_option("--summary", options.summary,
+                 "JSON summary: parameters, the input's counts, words, seconds, version");
+  app.add_flag("-q,--quiet", options.quiet, "Accepted as syllex-segment does; nothing is drawn");
+  return runCommand(app, argc, argv, [&] { return segment(options, app); });
+}

@@ -1,0 +1,135 @@
+// syllex-tp: segments a corpus by transitional probabilities between
+// syllables, and scores test items with them.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "commands/command_line.h"
+#include "research/corpus.h"
+#include "research/input.h"
+#include "research/output.h"
+#include "research/reference_summary.h"
+#include "research/test_items.h"
+#include "research/transitional.h"
+
+namespace {
+
+struct Options {
+  std::string corpus = "-";
+  std::string format = "corpus";
+  std::string measure = "ftp";
+  std::string threshold = "relative";
+  std::string train;
+  std::string trainFormat;
+  std::string testItems, testOutput;
+  std::string output = "-";
+  std::string summary;
+  bool quiet = false;
+};
+
+std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+int segment(const Options& options) {
+  if (options.testItems.empty() != options.testOutput.empty()) {
+    throw UsageError("--test-items and --test-output go together");
+  }
+  if (!options.trainFormat.empty() && options.train.empty()) {
+    throw UsageError("--train-format serves --train only");
+  }
+  const int fromStandardInput =
+      (options.corpus == "-") + (options.train == "-") + (options.testItems == "-");
+  if (fromStandardInput > 1) {
+    throw UsageError("only one of CORPUS, --train and --test-items can be standard input");
+  }
+  OutputSet outputs;
+  outputs.addInput(options.corpus, "CORPUS");
+  outputs.addInput(options.train, "--train");
+  outputs.addInput(options.testItems, "--test-items");
+  OutputFile& testOutput = outputs.add(options.testOutput, "--test-output");
+  OutputFile& summary = outputs.add(options.summary, "--summary");
+  OutputFile& output = outputs.add(options.output, "-o");
+  outputs.checkDistinct();
+  Format format, trainFormat;
+  parseFormat(options.format, &format);
+  trainFormat = format;
+  if (!options.trainFormat.empty()) parseFormat(options.trainFormat, &trainFormat);
+  TpMeasure measure;
+  parseTpMeasure(options.measure, &measure);
+  TpThreshold threshold;
+  parseTpThreshold(options.threshold, &threshold);
+
+  std::vector<TestItem> items;
+  if (!options.testItems.empty()) {
+    items = parseTestItems(readInput(options.testItems), inputName(options.testItems));
+  }
+  const std::string name = inputName(options.corpus);
+  ReadOptions reading;
+  reading.requireSyllables = true;
+  const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  const std::string trainName = options.train.empty() ? name : inputName(options.train);
+  Corpus training;
+  if (!options.train.empty()) {
+    training = parseCorpus(readInput(options.train), trainFormat, trainName, reading);
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  const TransitionalModel model(options.train.empty() ? corpus : training, trainName);
+  const Corpus segmentation = model.segment(corpus, measure, threshold);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  testOutput.text() = tpItemsTsv(model.scoreItems(items, measure));
+  if (!options.summary.empty()) {
+    const JsonMembers parameters = {{"measure", jsonString(tpMeasureName(measure))},
+                                    {"threshold", jsonString(tpThresholdName(threshold))},
+                                    {"train", jsonString(trainName)}};
+    const JsonMembers counts = {
+        {"training", "{\"syllables\": " + std::to_string(model.tokens()) +
+                         ", \"pairs\": " + std::to_string(model.pairTokens()) +
+                         ", \"distinct_pairs\": " + std::to_string(model.distinctPairs()) +
+                         ", \"mean_measure\": " + jsonNumber(model.meanMeasure(measure)) + "}"}};
+    summary.text() = referenceSummaryJson(parameters, name, segmentation, counts, seconds);
+  }
+  output.text() = toGoldText(segmentation);
+  outputs.commit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"", "syllex-tp"};
+  setUpCommand(
+      app,
+      "Segments a corpus by transitional probabilities between syllables and writes the "
+      "segmentation in gold format, as syllex-segment does. Counts come from the training text: "
+      "c(x) the occurrences of syllable x, c(x,y) those of x followed by y inside an utterance, N "
+      "the syllables. Measures: ftp c(x,y)/c(x), btp c(x,y)/c(y), mi log2(c(x,y) N / (c(x) "
+      "c(y))); a pair never seen has ftp and btp 0, mi -inf. Thresholds: relative, a boundary "
+      "where a pair's measure is strictly lower than that of each neighbouring pair of the "
+      "utterance (an utterance of two syllables has none); absolute, where it is at most the "
+      "mean over the distinct pairs of the training text.");
+  Options options;
+  app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
+  app.add_option("--format", options.format, "Format of the corpus")
+      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  app.add_option("--measure", options.measure, "The measure of a pair")
+      ->check(CLI::IsMember({"ftp", "btp", "mi"}));
+  app.add_option("--threshold", options.threshold, "Where the boundaries go")
+      ->check(CLI::IsMember({"relative", "absolute"}));
+  app.add_option("--train", options.train, "The training text (default: the corpus itself)");
+  app.add_option("--train-format", options.trainFormat,
+                 "Format of the training text (default: that of the corpus)")
+      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  app.add_option("-o,--output", options.output, "Where the segmentation goes");
+  app.add_option("--summary", options.summary,
+                 "JSON summary: parameters, the input's and the training text's counts, words, "
+                 "seconds, version");
+  app.add_option("--test-items", options.testItems,
+                 "Test items to score (TSV item class, or one a line)");
+  app.add_option("--test-output", options.testOutput,
+                 "TSV of the scores: item class score pairs; score is the mean measure of the "
+                 "item's internal pairs, NA for one syllable or a syllable never heard");
+  app.add_flag("-q,--quiet", options.quiet, "Accepted as syllex-segment does; nothing is drawn");
+  return runCommand(app, argc, argv, [&] { return segment(options); });
+}
