@@ -88,6 +88,47 @@ double exactSum(const std::vector<double>& values) {
   return high;
 }
 
+void TransitionalModel::PairCounts::reserve(size_t pairs) {
+  size_t capacity = 16;
+  while (capacity < 2 * pairs) capacity *= 2;
+  std::vector<uint64_t> keys(capacity, kEmpty);
+  std::vector<long> counts(capacity, 0);
+  keys_.swap(keys);
+  counts_.swap(counts);
+  size_ = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == kEmpty) continue;
+    const size_t j = slot(keys[i]);
+    keys_[j] = keys[i];
+    counts_[j] = counts[i];
+    ++size_;
+  }
+}
+
+size_t TransitionalModel::PairCounts::slot(uint64_t key) const {
+  const size_t mask = keys_.size() - 1;
+  uint64_t hash = key * 0x9e3779b97f4a7c15ULL;
+  hash ^= hash >> 32;
+  size_t i = static_cast<size_t>(hash) & mask;
+  while (keys_[i] != kEmpty && keys_[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+void TransitionalModel::PairCounts::add(uint64_t key) {
+  if (2 * (size_ + 1) > keys_.size()) reserve(size_ + 1);
+  const size_t i = slot(key);
+  if (keys_[i] == kEmpty) {
+    keys_[i] = key;
+    ++size_;
+  }
+  ++counts_[i];
+}
+
+long TransitionalModel::PairCounts::count(uint64_t key) const {
+  if (keys_.empty()) return 0;
+  return counts_[slot(key)];
+}
+
 TransitionalModel::TransitionalModel(const Corpus& training, const std::string& name)
     : name_(name) {
   // The corpus's inventory index is the model's id.
@@ -97,11 +138,11 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
   }
   tokens_ = static_cast<long>(training.syllables.size());
   for (int s : training.syllables) ++counts_[s];
-  pairs_.reserve(training.syllables.size());
+  pairs_.reserve(training.syllables.size() / 2);
   size_t start = 0;
   for (size_t end : training.utteranceEnds) {
     for (size_t i = start; i + 1 < end; ++i) {
-      ++pairs_[key(training.syllables[i], training.syllables[i + 1])];
+      pairs_.add(key(training.syllables[i], training.syllables[i + 1]));
     }
     pairTokens_ += static_cast<long>(end - start - 1);
     start = end;
@@ -121,16 +162,11 @@ long TransitionalModel::count(const std::string& x) const {
 long TransitionalModel::pairCount(const std::string& x, const std::string& y) const {
   const int i = id(x), j = id(y);
   if (i < 0 || j < 0) return 0;
-  const auto found = pairs_.find(key(i, j));
-  return found == pairs_.end() ? 0 : found->second;
+  return pairs_.count(key(i, j));
 }
 
 double TransitionalModel::measureOfIds(TpMeasure measure, int x, int y) const {
-  long together = 0;
-  if (x >= 0 && y >= 0) {
-    const auto found = pairs_.find(key(x, y));
-    if (found != pairs_.end()) together = found->second;
-  }
+  const long together = x >= 0 && y >= 0 ? pairs_.count(key(x, y)) : 0;
   if (together == 0) {
     return measure == TpMeasure::kMutualInformation ? -std::numeric_limits<double>::infinity()
                                                     : 0.0;
@@ -159,10 +195,10 @@ double TransitionalModel::meanMeasure(TpMeasure measure) const {
   if (pairs_.empty()) return std::numeric_limits<double>::quiet_NaN();
   std::vector<double> values;
   values.reserve(pairs_.size());
-  for (const auto& pair : pairs_) {
-    values.push_back(measureOfIds(measure, static_cast<int>(pair.first >> 32),
-                                  static_cast<int>(pair.first & 0xffffffffu)));
-  }
+  pairs_.forEach([&](uint64_t pair, long) {
+    values.push_back(
+        measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu)));
+  });
   return exactSum(values) / static_cast<double>(values.size());
 }
 
@@ -171,10 +207,10 @@ double TransitionalModel::pairEntropy() const {
   std::vector<double> terms;
   terms.reserve(pairs_.size());
   const double total = static_cast<double>(pairTokens_);
-  for (const auto& pair : pairs_) {
-    const double p = static_cast<double>(pair.second) / total;
+  pairs_.forEach([&](uint64_t, long count) {
+    const double p = static_cast<double>(count) / total;
     terms.push_back(-p * std::log2(p));
-  }
+  });
   return exactSum(terms);
 }
 

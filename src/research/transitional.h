@@ -82,10 +82,36 @@ class TransitionalModel {
     return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
   }
 
+  // Pair counts by key, in open addressing: a corpus has about as many
+  // distinct pairs as syllables, and a node per pair costs more than the
+  // counting itself.
+  class PairCounts {
+   public:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};  // no pair of ids >= 0 has it
+    void reserve(size_t pairs);
+    void add(uint64_t key);
+    long count(uint64_t key) const;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Calls f(key, count) for every pair, in no particular order.
+    template <typename F>
+    void forEach(F f) const {
+      for (size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i] != kEmpty) f(keys_[i], counts_[i]);
+      }
+    }
+
+   private:
+    size_t slot(uint64_t key) const;
+    std::vector<uint64_t> keys_;
+    std::vector<long> counts_;
+    size_t size_ = 0;
+  };
+
   std::string name_;
   std::unordered_map<std::string, int> ids_;
   std::vector<long> counts_;
-  std::unordered_map<uint64_t, long> pairs_;
+  PairCounts pairs_;
   long tokens_ = 0;
   long pairTokens_ = 0;
 };
