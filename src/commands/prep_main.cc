@@ -67,12 +67,7 @@ int prepare(const Options& options, const CLI::App& app) {
         parseSyllabificationRules(readInput(options.vowels), readInput(options.onsets));
     const Syllabified syllables =
         syllabifyPhones(readInput(options.input), name, rules, options.tolerant);
-    if (syllables.vowelless > 0) {
-      warn(name + ": " + std::to_string(syllables.vowelless) + " word" +
-           (syllables.vowelless > 1 ? "s" : "") +
-           " without a vowel kept as one syllable, the first on line " +
-           std::to_string(syllables.firstVowellessLine));
-    }
+    if (syllables.vowelless > 0) warn(vowellessWarning(syllables, name));
     tagged = toTaggedText(syllables);
     corpus = parseCorpus(tagged, Format::kTagged, name, reading);
   } else {

@@ -122,6 +122,14 @@ Syllabified syllabifyPhones(const std::string& text, const std::string& name,
   return out;
 }
 
+std::string vowellessWarning(const Syllabified& syllabified, const std::string& name) {
+  const long n = syllabified.vowelless;
+  if (n == 0) return "";
+  return name + ": " + std::to_string(n) + (n > 1 ? " words" : " word") +
+         " without a vowel kept as one syllable, the first on line " +
+         std::to_string(syllabified.firstVowellessLine);
+}
+
 std::string toTaggedText(const Syllabified& syllabified) {
   std::string text;
   for (const auto& utterance : syllabified.utterances) {

@@ -51,6 +51,10 @@ struct Syllabified {
 Syllabified syllabifyPhones(const std::string& text, const std::string& name,
                             const SyllabificationRules& rules, bool tolerant);
 
+// The warning for the words kept whole ("NAME: 2 words without a vowel kept as
+// one syllable, the first on line 7"); empty when there are none.
+std::string vowellessWarning(const Syllabified& syllabified, const std::string& name);
+
 // The tagged format: "y uw ;esyll ;eword k uh d ;esyll ;eword", a line an
 // utterance.
 std::string toTaggedText(const Syllabified& syllabified);
