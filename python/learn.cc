@@ -93,14 +93,7 @@ py::dict evaluateSides(py::handle text, py::handle gold) {
 void bindLearn(py::module_& m) {
   py::class_<PyRun>(m, "Run", "The results of learn(): one whole run over a corpus.")
       .def_property_readonly(
-          "segmentation",
-          [](const PyRun& r) {
-            py::list utterances;
-            for (const auto& words : utteranceWords(r.run.segmentation)) {
-              utterances.append(pyList(words));
-            }
-            return utterances;
-          },
+          "segmentation", [](const PyRun& r) { return segmentationList(r.run.segmentation); },
           "The utterances, each a list of words in gold form, as syllex-segment writes them.")
       .def_property_readonly(
           "lexicon", [](const PyRun& r) { return lexiconList(r.run.lexicon); },

@@ -2,6 +2,7 @@
 
 #include <pybind11/operators.h>
 
+#include "conversions.h"
 #include "model/input_format.h"
 #include "research/test_items.h"
 #include "text.h"
@@ -81,14 +82,6 @@ py::dict curvesDict(const std::vector<TargetCurve>& curves, const std::vector<st
   return dict;
 }
 
-namespace {
-
-// A frame of the columns, with the types given, so that an empty one still
-// has them.
-py::object dataFrame(py::dict columns, py::dict types) {
-  return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
-}
-
 std::vector<TestItem> testItemsFrom(py::handle items) {
   if (isText(items)) throw py::type_error("items must be a sequence of items, not one string");
   std::vector<TestItem> out;
@@ -110,6 +103,20 @@ std::vector<TestItem> testItemsFrom(py::handle items) {
     out.push_back(parseTestItem(item, label, "items", index));
   }
   return out;
+}
+
+py::list segmentationList(const Corpus& corpus) {
+  py::list utterances;
+  for (const auto& words : utteranceWords(corpus)) utterances.append(pyList(words));
+  return utterances;
+}
+
+namespace {
+
+// A frame of the columns, with the types given, so that an empty one still
+// has them.
+py::object dataFrame(py::dict columns, py::dict types) {
+  return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
 }
 
 py::object optionalText(const std::string& text) {

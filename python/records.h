@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/learner.h"
+#include "research/corpus.h"
+#include "research/test_items.h"
 
 namespace syllex_python {
 
@@ -50,6 +52,12 @@ py::list lexiconList(const std::vector<LexiconEntry>& lexicon);
 py::dict curvesDict(const std::vector<TargetCurve>& curves, const std::vector<std::string>& given);
 py::object lexiconFrame(const std::vector<LexiconEntry>& lexicon);
 py::object curvesFrame(const std::vector<TargetCurve>& curves);
+// Test items from a sequence of strings (tu/pi/ro) or (item, class) pairs;
+// ValueError naming the item's place for a malformed one.
+std::vector<TestItem> testItemsFrom(py::handle items);
+// The utterances, each a list of words in gold form, as syllex-segment writes
+// them (an utterance is one word when the corpus marks none).
+py::list segmentationList(const Corpus& corpus);
 // Measures test items (strings or (item, class) pairs) against the lexicon
 // now: a dict per item.
 py::list testItemsList(const Learner& learner, py::handle items);

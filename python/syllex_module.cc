@@ -1,7 +1,8 @@
 // The Python module syllex: data conversion around the research library, in
 // rooms: text.h (text and inputs), records.h (what the learner gives back),
 // learn.h (learn, evaluate, Run), stepping.h (Learner), parameters.h (the
-// parameter file).
+// parameter file), reference_bindings.h (reference segmenters,
+// syllabification, statistics).
 //
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
@@ -10,6 +11,7 @@
 #include "learn.h"
 #include "parameters.h"
 #include "records.h"
+#include "reference_bindings.h"
 #include "research/corpus.h"
 #include "research/output.h"
 #include "stepping.h"
@@ -46,4 +48,5 @@ PYBIND11_MODULE(syllex, m) {
   syllex_python::bindLearn(m);
   syllex_python::bindLearner(m);
   syllex_python::bindParameters(m);
+  syllex_python::bindReferences(m);
 }

@@ -1,0 +1,230 @@
+#include "reference_bindings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "research/baseline.h"
+#include "research/corpus.h"
+#include "research/stats.h"
+#include "research/syllabify.h"
+#include "research/transitional.h"
+#include "text.h"
+
+namespace syllex_python {
+
+namespace {
+
+// A corpus to segment, read as the commands read theirs.
+Corpus segmentable(py::handle corpus, const std::string& format) {
+  return parsed(readInputObject(corpus, "corpus", "<text>"), formatNamed(format));
+}
+
+// A list file's text: a str or an os.PathLike as any input, or a sequence of
+// lines (each a str, or a sequence of phones).
+std::string listText(py::handle list, const char* what) {
+  if (isText(list) || isPath(list)) {
+    return readInputObject(list, what, "<text>").text;
+  }
+  std::string text;
+  for (py::handle line : list) {
+    if (isText(line)) {
+      text += cText(line, what);
+    } else {
+      for (py::handle phone : line) text += cText(phone, what) + std::string(" ");
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+py::list baseline(py::handle corpus, const std::string& kindName, py::object probability,
+                  uint64_t seed, py::object gold, const std::string& format) {
+  BaselineKind kind;
+  if (!parseBaselineKind(kindName, &kind)) {
+    throw py::value_error(
+        "kind must be \"syllable\", \"utterance\", \"random\" or \"oracle\", not "
+        "\"" +
+        kindName + "\"");
+  }
+  double p = 0.5;
+  if (!probability.is_none()) {
+    if (kind != BaselineKind::kRandom) {
+      throw py::value_error(kind == BaselineKind::kOracle
+                                ? "kind \"oracle\" takes its probability from the gold"
+                                : "probability serves kind \"random\" only");
+    }
+    p = probability.cast<double>();
+    if (!(p >= 0.0 && p <= 1.0)) throw py::value_error("probability must be between 0 and 1");
+  }
+  if (!gold.is_none() && kind != BaselineKind::kOracle) {
+    throw py::value_error("gold serves kind \"oracle\" only");
+  }
+  const Corpus text = segmentable(corpus, format);
+  if (kind == BaselineKind::kOracle) {
+    if (!gold.is_none()) {
+      const Input input = readInputObject(gold, "gold", "<gold>");
+      p = boundaryRate(parseCorpus(input.text, Format::kGold, input.name));
+    } else if (formatNamed(format) == Format::kCorpus) {
+      throw py::value_error("kind \"oracle\" needs a gold (the corpus format marks no words)");
+    } else {
+      p = boundaryRate(text);  // the corpus's own words
+    }
+  }
+  Corpus segmentation;
+  {
+    py::gil_scoped_release released;
+    segmentation = baselineSegmentation(text, kind, p, seed);
+  }
+  return segmentationList(segmentation);
+}
+
+TpMeasure measureNamed(const std::string& name) {
+  TpMeasure measure;
+  if (!parseTpMeasure(name, &measure)) {
+    throw py::value_error("measure must be \"ftp\", \"btp\" or \"mi\", not \"" + name + "\"");
+  }
+  return measure;
+}
+
+// The training text: train when given (in trainFormat, or format), else the
+// corpus itself.
+TransitionalModel trained(const Corpus& corpus, py::object train, const std::string& format,
+                          py::object trainFormat) {
+  if (train.is_none()) {
+    if (!trainFormat.is_none()) throw py::value_error("train_format serves train only");
+    return TransitionalModel(corpus, "<text>");
+  }
+  const Input input = readInputObject(train, "train", "<train>");
+  const Format f = formatNamed(trainFormat.is_none() ? format : trainFormat.cast<std::string>());
+  const Corpus training = parseCorpus(input.text, f, input.name);
+  py::gil_scoped_release released;
+  return TransitionalModel(training, input.name);
+}
+
+py::list tp(py::handle corpus, const std::string& measureName, const std::string& thresholdName,
+            py::object train, const std::string& format, py::object trainFormat) {
+  const TpMeasure measure = measureNamed(measureName);
+  TpThreshold threshold;
+  if (!parseTpThreshold(thresholdName, &threshold)) {
+    throw py::value_error("threshold must be \"relative\" or \"absolute\", not \"" + thresholdName +
+                          "\"");
+  }
+  const Corpus text = segmentable(corpus, format);
+  const TransitionalModel model = trained(text, train, format, trainFormat);
+  Corpus segmentation;
+  {
+    py::gil_scoped_release released;
+    segmentation = model.segment(text, measure, threshold);
+  }
+  return segmentationList(segmentation);
+}
+
+py::list tpItems(py::handle items, py::handle train, const std::string& measureName,
+                 const std::string& format) {
+  const TpMeasure measure = measureNamed(measureName);
+  const std::vector<TestItem> parsedItems = testItemsFrom(items);
+  const Input input = readInputObject(train, "train", "<train>");
+  const TransitionalModel model(parseCorpus(input.text, formatNamed(format), input.name),
+                                input.name);
+  py::list list;
+  for (const TpItemScore& s : model.scoreItems(parsedItems, measure)) {
+    py::dict row;
+    row["item"] = pyText(s.item.item);
+    row["class"] = pyText(s.item.label);
+    row["score"] = s.defined ? py::object(py::float_(s.score)) : py::object(py::none());
+    row["pairs"] = s.pairs;
+    list.append(row);
+  }
+  return list;
+}
+
+py::object syllabify(py::handle phones, py::handle vowels, py::handle onsets, bool tolerant,
+                     py::object to) {
+  std::string target;
+  if (!to.is_none()) {
+    target = to.cast<std::string>();
+    if (target != "tagged" && target != "gold" && target != "corpus") {
+      throw py::value_error("to must be None, \"tagged\", \"gold\" or \"corpus\", not \"" + target +
+                            "\"");
+    }
+  }
+  const SyllabificationRules rules =
+      parseSyllabificationRules(listText(vowels, "vowels"), listText(onsets, "onsets"));
+  const Input input = readInputObject(phones, "phones", "<text>");
+  const Syllabified syllabified = syllabifyPhones(input.text, input.name, rules, tolerant);
+  if (syllabified.vowelless > 0) {
+    const std::string warning = vowellessWarning(syllabified, input.name);
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+      throw py::error_already_set();
+    }
+  }
+  if (target == "tagged") return pyText(toTaggedText(syllabified));
+  const Corpus corpus = syllabifiedCorpus(syllabified, input.name);
+  if (target == "gold") return pyText(toGoldText(corpus));
+  if (target == "corpus") return pyText(toCorpusText(corpus));
+  return segmentationList(corpus);
+}
+
+py::object stats(py::handle corpus, const std::string& format) {
+  const Input input = readInputObject(corpus, "corpus", "<text>");
+  const Format f = formatNamed(format);
+  const CorpusStats s = corpusStats(parseCorpus(input.text, f, input.name), f != Format::kCorpus);
+  return py::module_::import("json").attr("loads")(pyText(statsJson(s)));
+}
+
+}  // namespace
+
+void bindReferences(py::module_& m) {
+  m.def("baseline", &baseline, py::arg("corpus"), py::kw_only(), py::arg("kind") = "syllable",
+        py::arg("probability") = py::none(), py::arg("seed") = 1, py::arg("gold") = py::none(),
+        py::arg("format") = "corpus",
+        "baseline(corpus, *, kind='syllable', probability=None, seed=1, gold=None,\n"
+        "         format='corpus') -> list\n\n"
+        "Segments a corpus with a baseline, as syllex-baseline does, and returns the\n"
+        "utterances as Run.segmentation does. kind: 'syllable' (every syllable a\n"
+        "word), 'utterance' (every utterance one word), 'random' (each position\n"
+        "between two syllables a boundary with probability, default 0.5, drawn from\n"
+        "seed: the same words for the same seed on any machine), 'oracle' (random\n"
+        "with the probability the gold's rate of boundaries inside utterances; gold\n"
+        "a str of gold text or an os.PathLike, by default the corpus's own words in\n"
+        "the gold or tagged format).");
+  m.def("tp", &tp, py::arg("corpus"), py::kw_only(), py::arg("measure") = "ftp",
+        py::arg("threshold") = "relative", py::arg("train") = py::none(),
+        py::arg("format") = "corpus", py::arg("train_format") = py::none(),
+        "tp(corpus, *, measure='ftp', threshold='relative', train=None,\n"
+        "   format='corpus', train_format=None) -> list\n\n"
+        "Segments a corpus by transitional probabilities, as syllex-tp does, and\n"
+        "returns the utterances as Run.segmentation does. Counts come from train (a\n"
+        "str of text or an os.PathLike, in train_format or format), by default the\n"
+        "corpus. measure: 'ftp' c(x,y)/c(x), 'btp' c(x,y)/c(y), 'mi'\n"
+        "log2(c(x,y) N / (c(x) c(y))); an unseen pair has 0, or -inf for mi.\n"
+        "threshold: 'relative' (a pair lower than each neighbouring pair) or\n"
+        "'absolute' (at most the mean over the training text's distinct pairs).");
+  m.def("tp_items", &tpItems, py::arg("items"), py::arg("train"), py::kw_only(),
+        py::arg("measure") = "ftp", py::arg("format") = "corpus",
+        "tp_items(items, train, *, measure='ftp', format='corpus') -> list\n\n"
+        "Scores test items (strings or (item, class) pairs) as syllex-tp\n"
+        "--test-output does: a dict per item with item, class, score (the mean\n"
+        "measure of its internal pairs; None for one syllable or a syllable never\n"
+        "heard in train) and pairs.");
+  m.def("syllabify", &syllabify, py::arg("phones"), py::kw_only(), py::arg("vowels"),
+        py::arg("onsets"), py::arg("tolerant") = false, py::arg("to") = py::none(),
+        "syllabify(phones, *, vowels, onsets, tolerant=False, to=None)\n\n"
+        "Syllabifies a phone transcription by maximal onsets, as syllex-prep --from\n"
+        "phones --syllabify does. phones: a str of text or an os.PathLike (one\n"
+        "utterance a line, phones separated by blanks, ';eword' after each word).\n"
+        "vowels, onsets: a str of the file's text, an os.PathLike, or a list (of\n"
+        "vowels; of onsets, each 's t r' or ['s', 't', 'r']). A word without a vowel\n"
+        "raises ValueError, or with tolerant is kept as one syllable with a\n"
+        "RuntimeWarning. Returns the utterances as Run.segmentation does, or with to\n"
+        "= 'tagged', 'gold' or 'corpus' the text syllex-prep writes.");
+  m.def("stats", &stats, py::arg("corpus"), py::kw_only(), py::arg("format") = "gold",
+        "stats(corpus, *, format='gold') -> dict\n\n"
+        "The statistics of syllex-prep --stats --json (the word figures not for the\n"
+        "corpus format); None where undefined.");
+}
+
+}  // namespace syllex_python
