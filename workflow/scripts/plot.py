@@ -10,6 +10,7 @@ import os
 import sys
 
 import matplotlib
+import matplotlib.colors
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
@@ -44,32 +45,59 @@ def message_figure(text):
 
 
 def fscore_heatmap(runs, source):
+    """Mean token F-score over memory x focus, and beside it one cell per
+    reference segmenter, on the same colour scale."""
     rows = runs[runs["source"] == source]
     if rows["token_fscore"].isna().all():
         return message_figure(f"{source}: no gold segmentation")
-    grid = rows.pivot_table(index="focus", columns="memory", values="token_fscore", aggfunc="mean")
-    figure, axes = plt.subplots(figsize=(1.2 + 0.9 * len(grid.columns), 1.0 + 0.6 * len(grid.index)))
+    learner = rows[rows["model"] == "learner"].astype({"memory": int, "focus": int})
+    grid = learner.pivot_table(index="focus", columns="memory", values="token_fscore",
+                               aggfunc="mean")
+    references = rows[rows["model"] != "learner"].groupby("model", sort=False)[
+        "token_fscore"].mean()
     # The whole range of an F-score, the same for every sweep: differences of
     # a few thousandths, seed noise, stay one colour instead of spanning the
-    # scale (the cells print the values).
-    image = axes.imshow(grid.values, origin="lower", cmap="viridis", aspect="auto",
-                        vmin=0, vmax=1)
+    # scale (the cells print the values), and the references fall on it too.
+    norm = matplotlib.colors.Normalize(vmin=0, vmax=1)
+    width = 2.2 + 0.9 * len(grid.columns) + (2.2 if len(references) else 0)
+    height = 1.4 + 0.5 * max(len(grid.index), len(references))
+    figure = plt.figure(figsize=(width, height), layout="constrained")
+    if len(references):
+        axes, side = figure.subplots(1, 2, width_ratios=[len(grid.columns), 1])
+    else:
+        axes, side = figure.subplots(1, 1), None
+    image = axes.imshow(grid.values, origin="lower", cmap="viridis", aspect="auto", norm=norm)
     axes.set_xticks(range(len(grid.columns)), [str(m) for m in grid.columns])
     axes.set_yticks(range(len(grid.index)), [str(f) for f in grid.index])
     axes.set_xlabel("memory (bits)")
     axes.set_ylabel("focus (bits)")
+
+    def label(axes, x, y, value):
+        if pd.notna(value):
+            axes.text(x, y, f"{value:.3f}", ha="center", va="center",
+                      color="white" if value < 0.55 else "black", fontsize=8)
+
     for y in range(len(grid.index)):
         for x in range(len(grid.columns)):
-            value = grid.values[y, x]
-            if pd.notna(value):
-                axes.text(x, y, f"{value:.3f}", ha="center", va="center",
-                          color="white" if value < 0.55 else "black", fontsize=8)
+            label(axes, x, y, grid.values[y, x])
     learners = rows["learner"].nunique()
     title = f"{source}: token F-score"
     if learners > 1:
         title += f" (mean of {learners} learners)"
-    axes.set_title(title, fontsize=10)
-    figure.colorbar(image, ax=axes, label="token F-score")
+    if side is None:
+        axes.set_title(title, fontsize=10)
+    else:
+        figure.suptitle(title, fontsize=10)
+        axes.set_title("learner", fontsize=9)
+        side.imshow(references.values.reshape(-1, 1), origin="upper", cmap="viridis",
+                    aspect="auto", norm=norm)
+        side.set_xticks([])
+        side.set_yticks(range(len(references)), list(references.index), fontsize=8)
+        side.set_title("references", fontsize=9)
+        for y, value in enumerate(references.values):
+            label(side, 0, y, value)
+    colorbar = figure.colorbar(image, ax=[axes] if side is None else [axes, side])
+    colorbar.set_label("token F-score")
     return figure
 
 
@@ -96,7 +124,8 @@ def curves_figure(source, plan):
 
 
 def items_figure(runs, source):
-    rows = runs[runs["source"] == source].copy()
+    rows = runs[(runs["source"] == source) & (runs["model"] == "learner")].copy()
+    rows = rows.astype({"memory": int, "focus": int})
     rows["cell"] = rows["memory"].astype(str) + "/" + rows["focus"].astype(str)
     cells = list(dict.fromkeys(rows["cell"]))
     figure, axes = plt.subplots(figsize=(1.5 + 1.1 * len(cells), 3.5))

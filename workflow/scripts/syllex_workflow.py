@@ -20,17 +20,19 @@ SCORES = [
 ]
 ITEM_CLASSES = [("word", "words_bits"), ("part-word", "part_words_bits"),
                 ("non-word", "non_words_bits")]
-COLUMNS = (["source", "kind", "learner", "memory", "focus", "segmentation", "lexicon_size",
-            "composites_alive", "composites_created"] + SCORES
+COLUMNS = (["source", "kind", "learner", "model", "memory", "focus", "segmentation",
+            "lexicon_size", "composites_alive", "composites_created"] + SCORES
            + [column for _, column in ITEM_CLASSES] + ["seconds"])
 NAME = re.compile(r"^[A-Za-z0-9_.-]+$")
 # The keys a configuration may have, at each level; anything else is refused,
 # since a misspelt key would otherwise fall back to its default unseen.
 KEYS = ("bin", "results", "segmentation", "grid", "curves_cell", "cells_per_job", "corpora",
-        "languages")
+        "languages", "references")
 GRID_KEYS = ("memory", "focus")
 CORPUS_KEYS = ("path", "format", "gold", "targets")
 LANGUAGE_KEYS = ("args", "learners", "seed", "targets")
+MEASURES = ("ftp", "btp", "mi")
+THRESHOLDS = ("relative", "absolute")
 
 
 class ConfigError(ValueError):
@@ -84,6 +86,15 @@ def normalize(config):
         }
     if not out["corpora"] and not out["languages"]:
         raise ConfigError("the configuration names no corpus and no language")
+    references = config.get("references") or []
+    if not isinstance(references, list):
+        raise ConfigError(f"references: expected a list such as [syllable, {{tp: [ftp, "
+                          f"relative]}}], not {references!r}")
+    out["references"] = [reference(entry) for entry in references]
+    names = [r["model"] for r in out["references"]]
+    for name in names:
+        if names.count(name) > 1:
+            raise ConfigError(f"references: {name} is listed twice")
     return out
 
 
@@ -143,6 +154,9 @@ def needed_commands(config):
         names.append("syllex-lang")
     if any(c["format"] != "corpus" for c in config["corpora"].values()):
         names.append("syllex-prep")
+    for reference in config.get("references", []):
+        if reference["command"] not in names:
+            names.append(reference["command"])
     return names
 
 
@@ -163,6 +177,45 @@ def check_commands(config):
         if not os.path.isfile(path) or not os.access(path, os.X_OK):
             raise ConfigError(f"bin: {path} is missing or not executable "
                               "(build the commands: make all, or cmake --build BUILD)")
+
+
+def reference(entry):
+    """A reference segmenter of the config: syllable, utterance, oracle, random
+    (or {random: P}), tp (or {tp: [MEASURE, THRESHOLD]}). Returns its model name
+    in runs.tsv, the command and its arguments, whether it draws with a seed
+    and whether it needs a gold."""
+    if isinstance(entry, dict) and len(entry) == 1:
+        (kind, value), = entry.items()
+    elif isinstance(entry, str):
+        kind, value = entry, None
+    else:
+        raise ConfigError(f"references: {entry!r} is not a name or a one-key mapping")
+    if kind in ("syllable", "utterance", "oracle") and value is None:
+        return {"model": kind, "command": "syllex-baseline", "args": ["--kind", kind],
+                "seeded": kind == "oracle", "gold": kind == "oracle"}
+    if kind == "random":
+        try:
+            p = 0.5 if value is None else float(value)
+        except (TypeError, ValueError):
+            p = -1.0
+        if not 0.0 <= p <= 1.0:
+            raise ConfigError(f"references: random takes a probability from 0 to 1, not {value!r}")
+        return {"model": f"random:{p:g}", "command": "syllex-baseline",
+                "args": ["--kind", "random", "--probability", repr(p)], "seeded": True,
+                "gold": False}
+    if kind == "tp":
+        given = [] if value is None else [value] if isinstance(value, str) else list(value)
+        measure = given[0] if given else "ftp"
+        threshold = given[1] if len(given) > 1 else "relative"
+        if len(given) > 2 or measure not in MEASURES or threshold not in THRESHOLDS:
+            raise ConfigError(f"references: tp takes [MEASURE, THRESHOLD], MEASURE one of "
+                              f"{', '.join(MEASURES)} and THRESHOLD one of "
+                              f"{', '.join(THRESHOLDS)}, not {value!r}")
+        return {"model": f"tp:{measure}:{threshold}", "command": "syllex-tp",
+                "args": ["--measure", measure, "--threshold", threshold], "seeded": False,
+                "gold": False}
+    raise ConfigError(f"references: unknown segmenter {entry!r} (syllable, utterance, random, "
+                      f"oracle, tp)")
 
 
 def check_name(name, out):
@@ -195,12 +248,16 @@ def batch_cells(config, batch):
     return config["cells"][part - 1::count]
 
 
-def sort_key(sources):
-    """Rows in the order of the sources, then learner, memory and focus."""
+def sort_key(sources, models):
+    """Rows in the order of the sources, then learner, model (in the order
+    given), memory and focus."""
+    def number(value):
+        return int(value) if value != "NA" else -1
+
     def key(fields):
-        learner = fields["learner"]
-        return (sources.index(fields["source"]), int(learner) if learner != "NA" else -1,
-                int(fields["memory"]), int(fields["focus"]))
+        return (sources.index(fields["source"]), number(fields["learner"]),
+                models.index(fields["model"]), number(fields["memory"]),
+                number(fields["focus"]))
     return key
 
 
@@ -324,8 +381,7 @@ def run_row(source, kind, learner, summary, scores, measures):
     """One row of runs.tsv as a dict of COLUMNS; scores and measures may be None."""
     parameters = summary["parameters"]
     row = {
-        "source": source, "kind": kind,
-        "learner": learner[1:] if learner.startswith("s") else "NA",
+        "source": source, "kind": kind, "learner": learner_number(learner), "model": "learner",
         "memory": parameters["memory"], "focus": parameters["focus"],
         "segmentation": parameters["segmentation"],
         "lexicon_size": summary["lexicon_size"],
@@ -337,6 +393,26 @@ def run_row(source, kind, learner, summary, scores, measures):
         row[name] = scores.get(name) if scores else None
     row.update(mean_bits(measures) if measures is not None else
                {column: None for _, column in ITEM_CLASSES})
+    return row
+
+
+def learner_number(learner):
+    """The seed of a language's learner folder (s7), NA for a corpus."""
+    return learner[1:] if learner.startswith("s") else "NA"
+
+
+def learner_seed(learner):
+    """The seed a random reference draws with for a learner: its own, 1 for a corpus."""
+    return int(learner[1:]) if learner.startswith("s") else 1
+
+
+def reference_row(source, kind, learner, model, summary, scores):
+    """A reference segmenter's row of runs.tsv: the learner's columns NA."""
+    row = {column: None for column in COLUMNS}
+    row.update({"source": source, "kind": kind, "learner": learner_number(learner),
+                "model": model, "seconds": float(summary["seconds"])})
+    for name in SCORES:
+        row[name] = scores.get(name) if scores else None
     return row
 
 

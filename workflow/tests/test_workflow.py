@@ -3,6 +3,7 @@
 Run with /usr/bin/python3 -m pytest workflow/tests; SYLLEX_BIN names the
 folder of the syllex commands (CTest sets it to the build folder).
 """
+import json
 import os
 import shutil
 import subprocess
@@ -40,7 +41,7 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
     # Misspelt keys, at every level, named with the valid ones.
     ({"corpora": {"c": {"path": "x"}}, "segmentaton": "final"},
      r"^unknown key 'segmentaton' \(did you mean 'segmentation'\?\); the valid keys are bin, "
-     "results, segmentation, grid, curves_cell, cells_per_job, corpora, languages$"),
+     "results, segmentation, grid, curves_cell, cells_per_job, corpora, languages, references$"),
     ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [1], "focuss": [2]}},
      r"^grid: unknown key 'focuss' \(did you mean 'focus'\?\); the valid keys are memory, focus$"),
     ({"corpora": {"c": {"path": "x"}}, "curves_cell": {"memmory": 150}}, "^curves_cell: unknown"),
@@ -91,6 +92,8 @@ def make_commands(folder, names, mode=0o755):
      {"corpora": {"c": {"path": "x", "format": "tagged"}}}, "syllex-prep is missing"),
     (["syllex-segment", "syllex-eval", "syllex-lang"], 0o644, {"languages": {"l": {}}},
      "syllex-segment is missing or not executable"),
+    (["syllex-segment", "syllex-baseline"], 0o755,
+     {"corpora": {"c": {"path": "x"}}, "references": ["syllable", "tp"]}, "syllex-tp is missing"),
 ])
 def test_commands_are_checked_before_any_job(tmp_path, names, mode, config, message):
     config = w.normalize(dict(config, bin=make_commands(tmp_path / "bin", names, mode)))
@@ -122,6 +125,36 @@ def test_leftovers_are_removed_and_named(tmp_path):
     assert left == ["runs", "runs.tsv", "runs/s1", "runs/s1/part1of2.tsv"]
 
 
+@pytest.mark.parametrize("entry, model, args", [
+    ("syllable", "syllable", ["--kind", "syllable"]),
+    ("oracle", "oracle", ["--kind", "oracle"]),
+    ("random", "random:0.5", ["--kind", "random", "--probability", "0.5"]),
+    ({"random": 0.25}, "random:0.25", ["--kind", "random", "--probability", "0.25"]),
+    ("tp", "tp:ftp:relative", ["--measure", "ftp", "--threshold", "relative"]),
+    ({"tp": ["mi"]}, "tp:mi:relative", ["--measure", "mi", "--threshold", "relative"]),
+    ({"tp": ["btp", "absolute"]}, "tp:btp:absolute", ["--measure", "btp", "--threshold",
+                                                      "absolute"]),
+])
+def test_reference_segmenters_of_the_config(entry, model, args):
+    config = w.normalize({"corpora": {"c": {"path": "x"}}, "references": [entry]})
+    assert [(r["model"], r["args"]) for r in config["references"]] == [(model, args)]
+
+
+@pytest.mark.parametrize("references, message", [
+    (["word"], "unknown segmenter"),
+    ([{"random": 2}], "from 0 to 1"),
+    ([{"random": "half"}], "from 0 to 1"),
+    ([{"tp": ["ftp", "lowest"]}], "THRESHOLD one of"),
+    ([{"tp": ["xx"]}], "MEASURE one of"),
+    ([{"syllable": 1}], "unknown segmenter"),
+    ([{"tp": "mi", "random": 0.5}], "one-key mapping"),
+    (["tp", {"tp": ["ftp", "relative"]}], "listed twice"),
+])
+def test_refuses_broken_references(references, message):
+    with pytest.raises(w.ConfigError, match=message):
+        w.normalize({"corpora": {"c": {"path": "x"}}, "references": references})
+
+
 def test_mean_bits_leave_out_unheard_items():
     measures = [{"class": "word", "bits": "2"}, {"class": "word", "bits": "3"},
                 {"class": "part-word", "bits": "NA"}, {"class": "non-word", "bits": "10.5"},
@@ -138,7 +171,7 @@ def test_a_row_of_runs_tsv():
     scores["token_fscore"] = 2 / 3
     row = w.run_row("lang", "language", "s7", summary, scores, [{"class": "word", "bits": "4"}])
     assert w.table([row]).split("\n")[1].split("\t") == (
-        ["lang", "language", "7", "150", "25", "final", "9", "2", "5"]
+        ["lang", "language", "7", "learner", "150", "25", "final", "9", "2", "5"]
         + ["NA", "NA", "0.6666666667"] + ["NA"] * 9 + ["4", "NA", "NA", "0.125"])
 
 
@@ -326,3 +359,63 @@ def test_slurm_jobs_and_logs_are_named_after_what_they_run(tmp_path):
     assert sorted((fake / "names").read_text().split()) == sorted(f"syllex-{j}" for j in jobs)
     logs = os.listdir(tmp_path / ".snakemake" / "slurm-logs")
     assert sorted(log.rsplit("-", 1)[0] for log in logs) == sorted(jobs)
+
+
+@needs_tools
+def test_reference_rows_are_what_the_commands_give(tmp_path):
+    # Every reference of every learner: its scores are those of a direct run
+    # with the learner's seed; the oracle only where there is a gold.
+    (tmp_path / "mini.tmp").write_text(subprocess.run(
+        [os.path.join(BIN, "syllex-prep"), MINI], stdout=subprocess.PIPE, text=True,
+        check=True).stdout)
+    config = f"""
+bin: {os.path.abspath(BIN)}
+results: out
+grid: {{memory: [150], focus: [25]}}
+references: [syllable, utterance, {{random: 0.4}}, oracle, {{tp: [btp, absolute]}}]
+languages:
+  four:
+    args: "--words tu/pi/ro,go/la/bu,bi/da/ku --tokens 60 --boundary-every 12"
+    learners: 2
+    seed: 3
+corpora:
+  mini: {{path: {MINI}, format: gold}}
+  bare: {{path: {tmp_path / "mini.tmp"}}}
+"""
+    done = sweep(tmp_path, config)
+    assert done.returncode == 0, done.stdout
+    header, table = rows(tmp_path / "out" / "runs.tsv")
+    models = ["learner", "syllable", "utterance", "random:0.4", "oracle", "tp:btp:absolute"]
+    assert [(r["source"], r["learner"], r["model"]) for r in table] == (
+        [("mini", "NA", m) for m in models] + [("bare", "NA", m) for m in models if m != "oracle"]
+        + [("four", seed, m) for seed in ("3", "4") for m in models])
+    commands = {
+        "syllable": ["syllex-baseline", "--kind", "syllable"],
+        "utterance": ["syllex-baseline", "--kind", "utterance"],
+        "random:0.4": ["syllex-baseline", "--kind", "random", "--probability", "0.4", "--seed"],
+        "oracle": ["syllex-baseline", "--kind", "oracle", "--gold", "GOLD", "--seed"],
+        "tp:btp:absolute": ["syllex-tp", "--measure", "btp", "--threshold", "absolute"],
+    }
+    for row in table:
+        if row["model"] == "learner":
+            continue
+        assert [row[c] for c in ("memory", "focus", "segmentation", "lexicon_size")] == ["NA"] * 4
+        learner = "corpus" if row["learner"] == "NA" else "s" + row["learner"]
+        prep = tmp_path / "out" / "prep" / row["source"] / learner
+        command = [c if c != "GOLD" else str(prep / "gold.txt") for c in commands[row["model"]]]
+        if command[-1] == "--seed":
+            command.append("1" if row["learner"] == "NA" else row["learner"])
+        command[0] = os.path.join(BIN, command[0])
+        segmented = subprocess.run(command + [str(prep / "input.txt")], stdout=subprocess.PIPE,
+                                   text=True, check=True).stdout
+        (tmp_path / "seg.txt").write_text(segmented)
+        if row["source"] == "bare":
+            assert all(row[name] == "NA" for name in w.SCORES)
+            continue
+        scores = json.loads(subprocess.run(
+            [os.path.join(BIN, "syllex-eval"), "--json", "seg.txt", str(prep / "gold.txt")],
+            cwd=tmp_path, stdout=subprocess.PIPE, text=True, check=True).stdout)
+        for name in w.SCORES:
+            assert row[name] == w.format_value(scores[name]), (row["model"], name)
+    plots = tmp_path / "out" / "plots"
+    assert (plots / "four_fscore.png").read_bytes()[:4] == b"\x89PNG"
