@@ -124,6 +124,12 @@ void TransitionalModel::PairCounts::add(uint64_t key) {
   ++counts_[i];
 }
 
+size_t TransitionalModel::PairCounts::find(uint64_t key) const {
+  if (keys_.empty()) return 0;
+  const size_t i = slot(key);
+  return keys_[i] == kEmpty ? keys_.size() : i;
+}
+
 long TransitionalModel::PairCounts::count(uint64_t key) const {
   if (keys_.empty()) return 0;
   return counts_[slot(key)];
@@ -138,7 +144,7 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
   }
   tokens_ = static_cast<long>(training.syllables.size());
   for (int s : training.syllables) ++counts_[s];
-  pairs_.reserve(training.syllables.size() / 2);
+  pairs_.reserve(4096);
   size_t start = 0;
   for (size_t end : training.utteranceEnds) {
     for (size_t i = start; i + 1 < end; ++i) {
@@ -195,7 +201,7 @@ double TransitionalModel::meanMeasure(TpMeasure measure) const {
   if (pairs_.empty()) return std::numeric_limits<double>::quiet_NaN();
   std::vector<double> values;
   values.reserve(pairs_.size());
-  pairs_.forEach([&](uint64_t pair, long) {
+  pairs_.forEach([&](uint64_t pair, long, size_t) {
     values.push_back(
         measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu)));
   });
@@ -207,7 +213,7 @@ double TransitionalModel::pairEntropy() const {
   std::vector<double> terms;
   terms.reserve(pairs_.size());
   const double total = static_cast<double>(pairTokens_);
-  pairs_.forEach([&](uint64_t, long count) {
+  pairs_.forEach([&](uint64_t, long count, size_t) {
     const double p = static_cast<double>(count) / total;
     terms.push_back(-p * std::log2(p));
   });
@@ -227,6 +233,16 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   }
   std::vector<int> ids(corpus.inventory.size());
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
+  // Each distinct pair's measure once, a log2 for mi, then one lookup a
+  // position; the slot past the last stands for every unseen pair.
+  std::vector<double> bySlot(pairs_.slots() + 1, measureOfIds(measure, -1, -1));
+  pairs_.forEach([&](uint64_t pair, long, size_t slot) {
+    bySlot[slot] =
+        measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu));
+  });
+  const auto measured = [&](int x, int y) {
+    return x < 0 || y < 0 ? bySlot.back() : bySlot[pairs_.find(key(x, y))];
+  };
 
   Corpus out = corpus;
   out.wordEnds.clear();
@@ -236,7 +252,7 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   for (size_t end : corpus.utteranceEnds) {
     m.clear();
     for (size_t i = start; i + 1 < end; ++i) {
-      m.push_back(measureOfIds(measure, ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
+      m.push_back(measured(ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
     }
     const size_t n = m.size();
     for (size_t j = 0; j < n; ++j) {

@@ -91,13 +91,17 @@ class TransitionalModel {
     void reserve(size_t pairs);
     void add(uint64_t key);
     long count(uint64_t key) const;
+    // Where the pair's count is kept, from 0 to slots() - 1; slots() when the
+    // pair was never seen.
+    size_t find(uint64_t key) const;
+    size_t slots() const { return keys_.size(); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Calls f(key, count) for every pair, in no particular order.
+    // Calls f(key, count, slot) for every pair, in no particular order.
     template <typename F>
     void forEach(F f) const {
       for (size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] != kEmpty) f(keys_[i], counts_[i]);
+        if (keys_[i] != kEmpty) f(keys_[i], counts_[i], i);
       }
     }
 
