@@ -144,13 +144,15 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
   }
   tokens_ = static_cast<long>(training.syllables.size());
   for (int s : training.syllables) ++counts_[s];
-  pairs_.reserve(4096);
+  pairTokens_ = tokens_ - static_cast<long>(training.utteranceEnds.size());
+  // Corpora of speech have about one distinct pair for every four or five
+  // pair tokens: room for that many, so that the table is rarely rebuilt.
+  pairs_.reserve(static_cast<size_t>(pairTokens_) / 4 + 16);
   size_t start = 0;
   for (size_t end : training.utteranceEnds) {
     for (size_t i = start; i + 1 < end; ++i) {
       pairs_.add(key(training.syllables[i], training.syllables[i + 1]));
     }
-    pairTokens_ += static_cast<long>(end - start - 1);
     start = end;
   }
 }
