@@ -224,24 +224,25 @@ double TransitionalModel::pairEntropy() const {
 
 Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
                                   TpThreshold threshold) const {
-  double mean = 0.0;
-  if (threshold == TpThreshold::kAbsolute) {
-    if (pairs_.empty()) {
-      throw InputError(name_, 0,
-                       "no two syllables follow each other inside an utterance, so the absolute "
-                       "threshold (the mean over the pairs) is undefined");
-    }
-    mean = meanMeasure(measure);
+  if (threshold == TpThreshold::kAbsolute && pairs_.empty()) {
+    throw InputError(name_, 0,
+                     "no two syllables follow each other inside an utterance, so the absolute "
+                     "threshold (the mean over the pairs) is undefined");
   }
   std::vector<int> ids(corpus.inventory.size());
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
   // Each distinct pair's measure once, a log2 for mi, then one lookup a
   // position; the slot past the last stands for every unseen pair.
   std::vector<double> bySlot(pairs_.slots() + 1, measureOfIds(measure, -1, -1));
+  std::vector<double> seen;
+  seen.reserve(pairs_.size());
   pairs_.forEach([&](uint64_t pair, long, size_t slot) {
     bySlot[slot] =
         measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu));
+    seen.push_back(bySlot[slot]);
   });
+  // meanMeasure's value, from the measures at hand.
+  const double mean = seen.empty() ? 0.0 : exactSum(seen) / static_cast<double>(seen.size());
   const auto measured = [&](int x, int y) {
     return x < 0 || y < 0 ? bySlot.back() : bySlot[pairs_.find(key(x, y))];
   };
