@@ -213,6 +213,8 @@ namespace {
 
 // Refuses a corpus or gold text that carries the tagged format's markers.
 void checkNoMarkers(const std::string& text, const std::string& file) {
+  // Every marker starts with ";": most texts need no closer look.
+  if (text.find(';') == std::string::npos) return;
   forEachLine(text, [&](const std::string& line, int number) {
     forEachToken(line, [&](const std::string& token) {
       if (isMarkerInAnyCase(token)) {
