@@ -91,48 +91,35 @@ double exactSum(const std::vector<double>& values) {
 void TransitionalModel::PairCounts::reserve(size_t pairs) {
   size_t capacity = 16;
   while (capacity < 2 * pairs) capacity *= 2;
-  std::vector<uint64_t> keys(capacity, kEmpty);
-  std::vector<long> counts(capacity, 0);
-  keys_.swap(keys);
-  counts_.swap(counts);
-  size_ = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == kEmpty) continue;
-    const size_t j = slot(keys[i]);
-    keys_[j] = keys[i];
-    counts_[j] = counts[i];
-    ++size_;
+  std::vector<Entry> entries(capacity);
+  entries_.swap(entries);
+  for (const Entry& entry : entries) {
+    if (entry.key != kEmpty) entries_[slot(entry.key)] = entry;
   }
 }
 
 size_t TransitionalModel::PairCounts::slot(uint64_t key) const {
-  const size_t mask = keys_.size() - 1;
+  const size_t mask = entries_.size() - 1;
   uint64_t hash = key * 0x9e3779b97f4a7c15ULL;
   hash ^= hash >> 32;
   size_t i = static_cast<size_t>(hash) & mask;
-  while (keys_[i] != kEmpty && keys_[i] != key) i = (i + 1) & mask;
+  while (entries_[i].key != kEmpty && entries_[i].key != key) i = (i + 1) & mask;
   return i;
 }
 
 void TransitionalModel::PairCounts::add(uint64_t key) {
-  if (2 * (size_ + 1) > keys_.size()) reserve(size_ + 1);
-  const size_t i = slot(key);
-  if (keys_[i] == kEmpty) {
-    keys_[i] = key;
+  if (2 * (size_ + 1) > entries_.size()) reserve(size_ + 1);
+  Entry& entry = entries_[slot(key)];
+  if (entry.key == kEmpty) {
+    entry.key = key;
     ++size_;
   }
-  ++counts_[i];
-}
-
-size_t TransitionalModel::PairCounts::find(uint64_t key) const {
-  if (keys_.empty()) return 0;
-  const size_t i = slot(key);
-  return keys_[i] == kEmpty ? keys_.size() : i;
+  ++entry.count;
 }
 
 long TransitionalModel::PairCounts::count(uint64_t key) const {
-  if (keys_.empty()) return 0;
-  return counts_[slot(key)];
+  if (entries_.empty()) return 0;
+  return entries_[slot(key)].count;
 }
 
 TransitionalModel::TransitionalModel(const Corpus& training, const std::string& name)
@@ -203,7 +190,7 @@ double TransitionalModel::meanMeasure(TpMeasure measure) const {
   if (pairs_.empty()) return std::numeric_limits<double>::quiet_NaN();
   std::vector<double> values;
   values.reserve(pairs_.size());
-  pairs_.forEach([&](uint64_t pair, long, size_t) {
+  pairs_.forEach([&](uint64_t pair, long) {
     values.push_back(
         measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu)));
   });
@@ -215,7 +202,7 @@ double TransitionalModel::pairEntropy() const {
   std::vector<double> terms;
   terms.reserve(pairs_.size());
   const double total = static_cast<double>(pairTokens_);
-  pairs_.forEach([&](uint64_t, long count, size_t) {
+  pairs_.forEach([&](uint64_t, long count) {
     const double p = static_cast<double>(count) / total;
     terms.push_back(-p * std::log2(p));
   });
@@ -231,21 +218,8 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   }
   std::vector<int> ids(corpus.inventory.size());
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
-  // Each distinct pair's measure once, a log2 for mi, then one lookup a
-  // position; the slot past the last stands for every unseen pair.
-  std::vector<double> bySlot(pairs_.slots() + 1, measureOfIds(measure, -1, -1));
-  std::vector<double> seen;
-  seen.reserve(pairs_.size());
-  pairs_.forEach([&](uint64_t pair, long, size_t slot) {
-    bySlot[slot] =
-        measureOfIds(measure, static_cast<int>(pair >> 32), static_cast<int>(pair & 0xffffffffu));
-    seen.push_back(bySlot[slot]);
-  });
-  // meanMeasure's value, from the measures at hand.
-  const double mean = seen.empty() ? 0.0 : exactSum(seen) / static_cast<double>(seen.size());
-  const auto measured = [&](int x, int y) {
-    return x < 0 || y < 0 ? bySlot.back() : bySlot[pairs_.find(key(x, y))];
-  };
+  double mean = 0.0;
+  if (threshold == TpThreshold::kAbsolute) mean = meanMeasure(measure);
 
   Corpus out = corpus;
   out.wordEnds.clear();
@@ -255,7 +229,7 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   for (size_t end : corpus.utteranceEnds) {
     m.clear();
     for (size_t i = start; i + 1 < end; ++i) {
-      m.push_back(measured(ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
+      m.push_back(measureOfIds(measure, ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
     }
     const size_t n = m.size();
     for (size_t j = 0; j < n; ++j) {

@@ -90,25 +90,25 @@ class TransitionalModel {
     static constexpr uint64_t kEmpty = ~uint64_t{0};  // no pair of ids >= 0 has it
     void reserve(size_t pairs);
     void add(uint64_t key);
-    long count(uint64_t key) const;
-    // Where the pair's count is kept, from 0 to slots() - 1; slots() when the
-    // pair was never seen.
-    size_t find(uint64_t key) const;
-    size_t slots() const { return keys_.size(); }
+    long count(uint64_t key) const;  // 0 for a pair never seen
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Calls f(key, count, slot) for every pair, in no particular order.
+    // Calls f(key, count) for every pair, in no particular order.
     template <typename F>
     void forEach(F f) const {
-      for (size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] != kEmpty) f(keys_[i], counts_[i], i);
+      for (const Entry& entry : entries_) {
+        if (entry.key != kEmpty) f(entry.key, entry.count);
       }
     }
 
    private:
+    // A key beside its count, so that a lookup touches one cache line.
+    struct Entry {
+      uint64_t key = kEmpty;
+      long count = 0;
+    };
     size_t slot(uint64_t key) const;
-    std::vector<uint64_t> keys_;
-    std::vector<long> counts_;
+    std::vector<Entry> entries_;
     size_t size_ = 0;
   };
 
