@@ -88,40 +88,6 @@ double exactSum(const std::vector<double>& values) {
   return high;
 }
 
-void TransitionalModel::PairCounts::reserve(size_t pairs) {
-  size_t capacity = 16;
-  while (capacity < 2 * pairs) capacity *= 2;
-  std::vector<Entry> entries(capacity);
-  entries_.swap(entries);
-  for (const Entry& entry : entries) {
-    if (entry.key != kEmpty) entries_[slot(entry.key)] = entry;
-  }
-}
-
-size_t TransitionalModel::PairCounts::slot(uint64_t key) const {
-  const size_t mask = entries_.size() - 1;
-  uint64_t hash = key * 0x9e3779b97f4a7c15ULL;
-  hash ^= hash >> 32;
-  size_t i = static_cast<size_t>(hash) & mask;
-  while (entries_[i].key != kEmpty && entries_[i].key != key) i = (i + 1) & mask;
-  return i;
-}
-
-void TransitionalModel::PairCounts::add(uint64_t key) {
-  if (2 * (size_ + 1) > entries_.size()) reserve(size_ + 1);
-  Entry& entry = entries_[slot(key)];
-  if (entry.key == kEmpty) {
-    entry.key = key;
-    ++size_;
-  }
-  ++entry.count;
-}
-
-long TransitionalModel::PairCounts::count(uint64_t key) const {
-  if (entries_.empty()) return 0;
-  return entries_[slot(key)].count;
-}
-
 TransitionalModel::TransitionalModel(const Corpus& training, const std::string& name)
     : name_(name) {
   // The corpus's inventory index is the model's id.
@@ -138,7 +104,7 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
   size_t start = 0;
   for (size_t end : training.utteranceEnds) {
     for (size_t i = start; i + 1 < end; ++i) {
-      pairs_.add(key(training.syllables[i], training.syllables[i + 1]));
+      ++pairs_.at(PairTable<long>::key(training.syllables[i], training.syllables[i + 1]));
     }
     start = end;
   }
@@ -157,11 +123,11 @@ long TransitionalModel::count(const std::string& x) const {
 long TransitionalModel::pairCount(const std::string& x, const std::string& y) const {
   const int i = id(x), j = id(y);
   if (i < 0 || j < 0) return 0;
-  return pairs_.count(key(i, j));
+  return pairs_.get(PairTable<long>::key(i, j), 0);
 }
 
 double TransitionalModel::measureOfIds(TpMeasure measure, int x, int y) const {
-  const long together = x >= 0 && y >= 0 ? pairs_.count(key(x, y)) : 0;
+  const long together = x >= 0 && y >= 0 ? pairs_.get(PairTable<long>::key(x, y), 0) : 0;
   if (together == 0) {
     return measure == TpMeasure::kMutualInformation ? -std::numeric_limits<double>::infinity()
                                                     : 0.0;
@@ -218,8 +184,24 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   }
   std::vector<int> ids(corpus.inventory.size());
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
+  // mi takes a log2: each distinct pair's once, in a table of its own that
+  // one lookup a position reads. A quotient costs less than that table.
+  const bool tabled = measure == TpMeasure::kMutualInformation;
+  const double unseen = measureOfIds(measure, -1, -1);
+  PairTable<double> measures;
+  if (tabled) {
+    measures = pairs_.map<double>([&](uint64_t pair, long) {
+      return measureOfIds(measure, PairTable<long>::first(pair), PairTable<long>::second(pair));
+    });
+  }
   double mean = 0.0;
-  if (threshold == TpThreshold::kAbsolute) mean = meanMeasure(measure);
+  if (threshold == TpThreshold::kAbsolute && !tabled) mean = meanMeasure(measure);
+  if (threshold == TpThreshold::kAbsolute && tabled) {  // meanMeasure, from the table
+    std::vector<double> values;
+    values.reserve(measures.size());
+    measures.forEach([&](uint64_t, double value) { values.push_back(value); });
+    mean = exactSum(values) / static_cast<double>(values.size());
+  }
 
   Corpus out = corpus;
   out.wordEnds.clear();
@@ -229,7 +211,13 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
   for (size_t end : corpus.utteranceEnds) {
     m.clear();
     for (size_t i = start; i + 1 < end; ++i) {
-      m.push_back(measureOfIds(measure, ids[corpus.syllables[i]], ids[corpus.syllables[i + 1]]));
+      const int x = ids[corpus.syllables[i]], y = ids[corpus.syllables[i + 1]];
+      if (x < 0 || y < 0) {
+        m.push_back(unseen);
+      } else {
+        m.push_back(tabled ? measures.get(PairTable<double>::key(x, y), unseen)
+                           : measureOfIds(measure, x, y));
+      }
     }
     const size_t n = m.size();
     for (size_t j = 0; j < n; ++j) {

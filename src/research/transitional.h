@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "research/corpus.h"
+#include "research/pair_table.h"
 #include "research/test_items.h"
 
 enum class TpMeasure { kForward, kBackward, kMutualInformation };
@@ -78,44 +79,10 @@ class TransitionalModel {
  private:
   int id(const std::string& syllable) const;  // -1 when unheard
   double measureOfIds(TpMeasure measure, int x, int y) const;
-  static uint64_t key(int x, int y) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
-  }
-
-  // Pair counts by key, in open addressing: a corpus has about as many
-  // distinct pairs as syllables, and a node per pair costs more than the
-  // counting itself.
-  class PairCounts {
-   public:
-    static constexpr uint64_t kEmpty = ~uint64_t{0};  // no pair of ids >= 0 has it
-    void reserve(size_t pairs);
-    void add(uint64_t key);
-    long count(uint64_t key) const;  // 0 for a pair never seen
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    // Calls f(key, count) for every pair, in no particular order.
-    template <typename F>
-    void forEach(F f) const {
-      for (const Entry& entry : entries_) {
-        if (entry.key != kEmpty) f(entry.key, entry.count);
-      }
-    }
-
-   private:
-    // A key beside its count, so that a lookup touches one cache line.
-    struct Entry {
-      uint64_t key = kEmpty;
-      long count = 0;
-    };
-    size_t slot(uint64_t key) const;
-    std::vector<Entry> entries_;
-    size_t size_ = 0;
-  };
-
   std::string name_;
   std::unordered_map<std::string, int> ids_;
   std::vector<long> counts_;
-  PairCounts pairs_;
+  PairTable<long> pairs_;  // c(x, y)
   long tokens_ = 0;
   long pairTokens_ = 0;
 };
