@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records.h"
@@ -62,7 +63,7 @@ py::list baseline(py::handle corpus, const std::string& kindName, py::object pro
   if (!gold.is_none() && kind != BaselineKind::kOracle) {
     throw py::value_error("gold serves kind \"oracle\" only");
   }
-  const Corpus text = segmentable(corpus, format);
+  Corpus text = segmentable(corpus, format);
   if (kind == BaselineKind::kOracle) {
     if (!gold.is_none()) {
       const Input input = readInputObject(gold, "gold", "<gold>");
@@ -76,7 +77,7 @@ py::list baseline(py::handle corpus, const std::string& kindName, py::object pro
   Corpus segmentation;
   {
     py::gil_scoped_release released;
-    segmentation = baselineSegmentation(text, kind, p, seed);
+    segmentation = baselineSegmentation(std::move(text), kind, p, seed);
   }
   return segmentationList(segmentation);
 }
@@ -112,12 +113,12 @@ py::list tp(py::handle corpus, const std::string& measureName, const std::string
     throw py::value_error("threshold must be \"relative\" or \"absolute\", not \"" + thresholdName +
                           "\"");
   }
-  const Corpus text = segmentable(corpus, format);
+  Corpus text = segmentable(corpus, format);
   const TransitionalModel model = trained(text, train, format, trainFormat);
   Corpus segmentation;
   {
     py::gil_scoped_release released;
-    segmentation = model.segment(text, measure, threshold);
+    segmentation = model.segment(std::move(text), measure, threshold);
   }
   return segmentationList(segmentation);
 }

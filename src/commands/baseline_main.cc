@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "commands/command_line.h"
 #include "research/baseline.h"
@@ -62,7 +63,7 @@ int segment(const Options& options, const CLI::App& app) {
   const std::string name = inputName(options.corpus);
   ReadOptions reading;
   reading.requireSyllables = true;
-  const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
   double probability = options.probability;
   std::string goldName;
   if (kind == BaselineKind::kOracle) {
@@ -77,7 +78,8 @@ int segment(const Options& options, const CLI::App& app) {
   }
 
   const auto started = std::chrono::steady_clock::now();
-  const Corpus segmentation = baselineSegmentation(corpus, kind, probability, options.seed);
+  const Corpus segmentation =
+      baselineSegmentation(std::move(corpus), kind, probability, options.seed);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

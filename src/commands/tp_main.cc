@@ -2,6 +2,7 @@
 // syllables, and scores test items with them.
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/command_line.h"
@@ -65,7 +66,7 @@ int segment(const Options& options) {
   const std::string name = inputName(options.corpus);
   ReadOptions reading;
   reading.requireSyllables = true;
-  const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
   const std::string trainName = options.train.empty() ? name : inputName(options.train);
   Corpus training;
   if (!options.train.empty()) {
@@ -74,7 +75,7 @@ int segment(const Options& options) {
 
   const auto started = std::chrono::steady_clock::now();
   const TransitionalModel model(options.train.empty() ? corpus : training, trainName);
-  const Corpus segmentation = model.segment(corpus, measure, threshold);
+  const Corpus segmentation = model.segment(std::move(corpus), measure, threshold);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

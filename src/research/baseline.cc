@@ -31,15 +31,14 @@ const char* baselineKindName(BaselineKind kind) {
   return "syllable";
 }
 
-Corpus baselineSegmentation(const Corpus& corpus, BaselineKind kind, double probability,
-                            uint64_t seed) {
-  Corpus out = corpus;
-  out.wordEnds.clear();
+Corpus baselineSegmentation(Corpus corpus, BaselineKind kind, double probability, uint64_t seed) {
+  std::vector<size_t>& wordEnds = corpus.wordEnds;
   if (kind == BaselineKind::kUtterance) {
-    out.wordEnds = corpus.utteranceEnds;
-    return out;
+    wordEnds = corpus.utteranceEnds;
+    return corpus;
   }
-  out.wordEnds.reserve(corpus.syllables.size());
+  wordEnds.clear();
+  wordEnds.reserve(corpus.syllables.size());
   Random random(seed);
   size_t start = 0;
   for (size_t end : corpus.utteranceEnds) {
@@ -49,12 +48,12 @@ Corpus baselineSegmentation(const Corpus& corpus, BaselineKind kind, double prob
         const double u = static_cast<double>(random.next() >> 11) * 0x1.0p-53;
         boundary = u < probability;
       }
-      if (boundary) out.wordEnds.push_back(i);
+      if (boundary) wordEnds.push_back(i);
     }
-    out.wordEnds.push_back(end);
+    wordEnds.push_back(end);
     start = end;
   }
-  return out;
+  return corpus;
 }
 
 double boundaryRate(const Corpus& gold) {

@@ -25,11 +25,11 @@ enum class BaselineKind { kSyllable, kUtterance, kRandom, kOracle };
 bool parseBaselineKind(const std::string& name, BaselineKind* kind);
 const char* baselineKindName(BaselineKind kind);
 
-// The corpus (its own word ends ignored) with the baseline's word ends.
+// The corpus (its own word ends ignored) with the baseline's word ends; a
+// corpus moved in is reused.
 // probability, in [0, 1], and seed serve random and oracle; for oracle the
 // caller passes boundaryRate of its gold.
-Corpus baselineSegmentation(const Corpus& corpus, BaselineKind kind, double probability,
-                            uint64_t seed);
+Corpus baselineSegmentation(Corpus corpus, BaselineKind kind, double probability, uint64_t seed);
 
 // Word boundaries inside utterances over positions inside utterances (0 when
 // no utterance has two syllables). Needs word boundaries (hasWords).

@@ -175,8 +175,7 @@ double TransitionalModel::pairEntropy() const {
   return exactSum(terms);
 }
 
-Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
-                                  TpThreshold threshold) const {
+Corpus TransitionalModel::segment(Corpus corpus, TpMeasure measure, TpThreshold threshold) const {
   if (threshold == TpThreshold::kAbsolute && pairs_.empty()) {
     throw InputError(name_, 0,
                      "no two syllables follow each other inside an utterance, so the absolute "
@@ -203,9 +202,9 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
     mean = exactSum(values) / static_cast<double>(values.size());
   }
 
-  Corpus out = corpus;
-  out.wordEnds.clear();
-  out.wordEnds.reserve(corpus.syllables.size());
+  std::vector<size_t>& wordEnds = corpus.wordEnds;
+  wordEnds.clear();
+  wordEnds.reserve(corpus.syllables.size());
   std::vector<double> m;  // the measures of one utterance's pairs
   size_t start = 0;
   for (size_t end : corpus.utteranceEnds) {
@@ -227,12 +226,12 @@ Corpus TransitionalModel::segment(const Corpus& corpus, TpMeasure measure,
       } else {
         boundary = n >= 2 && (j == 0 || m[j] < m[j - 1]) && (j + 1 == n || m[j] < m[j + 1]);
       }
-      if (boundary) out.wordEnds.push_back(start + j + 1);
+      if (boundary) wordEnds.push_back(start + j + 1);
     }
-    out.wordEnds.push_back(end);
+    wordEnds.push_back(end);
     start = end;
   }
-  return out;
+  return corpus;
 }
 
 std::vector<TpItemScore> TransitionalModel::scoreItems(const std::vector<TestItem>& items,

@@ -70,9 +70,10 @@ class TransitionalModel {
   double pairEntropy() const;
 
   // The corpus (any format; its own word ends ignored) with the word ends
-  // that the measure and threshold give. Throws InputError naming the
-  // training text when the absolute threshold has no mean to stand on.
-  Corpus segment(const Corpus& corpus, TpMeasure measure, TpThreshold threshold) const;
+  // that the measure and threshold give; a corpus moved in is reused. Throws
+  // InputError naming the training text when the absolute threshold has no
+  // mean to stand on.
+  Corpus segment(Corpus corpus, TpMeasure measure, TpThreshold threshold) const;
 
   std::vector<TpItemScore> scoreItems(const std::vector<TestItem>& items, TpMeasure measure) const;
 
