@@ -80,6 +80,7 @@ class TransitionalModel {
  private:
   int id(const std::string& syllable) const;  // -1 when unheard
   double measureOfIds(TpMeasure measure, int x, int y) const;
+
   std::string name_;
   std::unordered_map<std::string, int> ids_;
   std::vector<long> counts_;
