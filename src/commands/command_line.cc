@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -72,6 +73,17 @@ PrefixedMessages::PrefixedMessages()
 PrefixedMessages::~PrefixedMessages() {
   tally_.finish();
   for (const std::string& line : tally_.repeats()) std::cerr << name << ": " << line << '\n';
+}
+
+std::string optionName(const std::string& names) {
+  size_t start = 0;
+  while (start <= names.size()) {
+    const size_t comma = std::min(names.find(',', start), names.size());
+    const std::string name = names.substr(start, comma - start);
+    if (name.compare(0, 2, "--") == 0) return name;
+    start = comma + 1;
+  }
+  return names.substr(0, names.find(','));
 }
 
 long long parseDecimal(const std::string& text, const std::string& option, long long minimum,

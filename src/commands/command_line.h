@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "research/errors.h"
 #include "research/messages.h"
@@ -31,6 +32,11 @@ void setUpCommand(CLI::App& app, const std::string& description, const std::stri
 template <typename T>
 CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
                         const std::string& description, T minimum);
+
+// A list of such integers separated by commas (2,2,3), each at least minimum.
+template <typename T>
+CLI::Option* addIntegers(CLI::App& app, const std::string& name, std::vector<T>& values,
+                         const std::string& description, T minimum);
 
 // Parses the arguments, then runs body, whose return value becomes the exit
 // code; errors become messages and exit codes as above.
@@ -68,6 +74,10 @@ class ProgressBar {
 void warn(const std::string& message);
 const std::string& commandName();
 
+// The name messages give an option of several names ("-o,--output",
+// "--words-per-utterance,--boundary-every"): its first long one.
+std::string optionName(const std::string& names);
+
 // Parses a decimal integer for addInteger; throws CLI::ValidationError.
 long long parseDecimal(const std::string& text, const std::string& name, long long minimum,
                        long long maximum);
@@ -78,7 +88,7 @@ CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
                         const std::string& description, T minimum) {
   CLI::Option* option = app.add_option_function<std::string>(
       name,
-      [&value, name, minimum](const std::string& text) {
+      [&value, name = optionName(name), minimum](const std::string& text) {
         if (std::is_unsigned<T>::value && sizeof(T) == sizeof(unsigned long long)) {
           value = static_cast<T>(parseUnsignedDecimal(text, name));
         } else {
@@ -89,6 +99,24 @@ CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
       },
       description);
   option->type_name("INT")->default_str(std::to_string(value));
+  return option;
+}
+
+template <typename T>
+CLI::Option* addIntegers(CLI::App& app, const std::string& name, std::vector<T>& values,
+                         const std::string& description, T minimum) {
+  CLI::Option* option = app.add_option_function<std::vector<std::string>>(
+      name,
+      [&values, name = optionName(name), minimum](const std::vector<std::string>& texts) {
+        values.clear();
+        for (const std::string& text : texts) {
+          values.push_back(
+              static_cast<T>(parseDecimal(text, name, static_cast<long long>(minimum),
+                                          static_cast<long long>(std::numeric_limits<T>::max()))));
+        }
+      },
+      description);
+  option->type_name("INT,...")->delimiter(',');
   return option;
 }
 

@@ -94,11 +94,28 @@ TEST(LanguageTest, RefusesImpossibleRequests) {
     options.reuseSyllables = reuse;
     return options;
   };
+  auto counted = [](std::vector<Word> words, std::vector<long> frequencies) {
+    LanguageOptions options;
+    options.words = words;
+    options.frequencies = frequencies;
+    return options;
+  };
+  auto balanced = [](std::vector<Word> words, long tokens) {
+    LanguageOptions options;
+    options.words = words;
+    options.tokens = tokens;
+    options.balanced = true;
+    return options;
+  };
+  auto lengths = [](std::vector<int> lengths, std::vector<std::string> inventory) {
+    LanguageOptions options;
+    options.wordLengths = lengths;
+    options.inventory = inventory;
+    return options;
+  };
   LanguageOptions negative = given(kSaffran, 10);
   negative.boundaryEvery = -1;
   const std::vector<Case> cases = {
-      {given({{"a", "b"}, {"c"}}, 5),
-       "words of different lengths (\"a/b\" and \"c\") are not supported"},
       {given({{"a"}, {"b"}, {"a"}}, 5), "word \"a\" given twice"},
       {given({{"a"}}, 2), "with one word, 2 tokens need --allow-repeats"},
       {given(kSaffran, 0), "--tokens must be at least 1"},
@@ -108,6 +125,19 @@ TEST(LanguageTest, RefusesImpossibleRequests) {
       {random(29, 3, false),
        "29 words of 3 syllables need 87 syllables; the inventory has 85 (see --reuse-syllables)"},
       {random(86, 1, true), "the inventory spells only 85 distinct words of 1 syllables"},
+      {counted({{"a"}, {"b"}, {"c"}}, {5, 1, 1}),
+       "counts 5,1,1 cannot be ordered with no word twice in a row (see --allow-repeats)"},
+      {counted({{"a"}, {"b"}}, {2, 0}), "--frequencies must be at least 1 each"},
+      {counted({{"a"}, {"b"}}, {2, 2, 2}), "3 frequencies for 2 words"},
+      {balanced({{"a"}, {"b"}, {"c"}}, 2), "2 tokens cannot hold each of 3 words"},
+      {balanced({{"a"}, {"b"}}, kMaxTokens + 1), "--tokens 1000000001: at most 1000000000 tokens"},
+      {counted({{"a"}, {"b"}}, {kMaxTokens, 1}), "--frequencies: at most 1000000000 tokens in all"},
+      {lengths({2, 3}, {"x", "y", "z", "w"}),
+       "words of 2,3 syllables need 5 syllables; the inventory has 4"},
+      {lengths({2, 0}, {}), "--word-lengths must be at least 1 each"},
+      {lengths({1, 1}, {"x", "x"}), "syllable \"x\" listed twice in the inventory"},
+      {lengths({1, 1}, {"x", ""}), "empty syllable in the inventory"},
+      {lengths({1, 1}, {"x", "y/z"}), "syllable \"y/z\" of the inventory holds a \"/\" or a blank"},
   };
   for (const Case& c : cases) {
     try {
@@ -121,6 +151,17 @@ TEST(LanguageTest, RefusesImpossibleRequests) {
   EXPECT_NO_THROW(makeLanguage(random(17, 5, false)));
   EXPECT_NO_THROW(makeLanguage(random(85, 1, true)));
   EXPECT_NO_THROW(makeLanguage(given({{"a"}}, 1)));
+  EXPECT_NO_THROW(makeLanguage(counted({{"a"}, {"b"}, {"c"}}, {5, 2, 2})));
+  EXPECT_NO_THROW(makeLanguage(balanced({{"a"}, {"b"}, {"c"}}, 3)));
+  EXPECT_NO_THROW(makeLanguage(lengths({2, 3}, {"x", "y", "z", "w", "v"})));
+  // Words of several lengths are a language; their part-words are not defined.
+  EXPECT_NO_THROW(makeLanguage(given({{"a", "b"}, {"c"}}, 5)));
+  try {
+    languageTestItems(makeLanguage(given({{"a", "b"}, {"c"}}, 5)), 1);
+    ADD_FAILURE() << "part-words of words of two lengths";
+  } catch (const LanguageError& e) {
+    EXPECT_EQ(std::string(e.what()), "part-words need words of one length");
+  }
 }
 
 TEST(LanguageTest, StreamHasTheTokensUtterancesAndNoRepeats) {
@@ -321,6 +362,174 @@ TEST(LanguageTest, TestItemsTextIsATable) {
   EXPECT_EQ(testItemsText({{"a/b", "word"}, {"b/c", "part-word"}}),
             "item\tclass\na/b\tword\nb/c\tpart-word\n");
   EXPECT_EQ(testItemsText({}), "item\tclass\n");
+}
+
+// The designs' streams: every word exactly its count, never twice in a row,
+// K words an utterance; counts near the limit (5 among 4 others) included.
+TEST(LanguageTest, CountedStreamsHoldEachWordItsCountWithoutRepeats) {
+  struct Case {
+    std::vector<long> frequencies;  // empty: balanced over tokens
+    long tokens;
+    long perUtterance;
+    bool allowRepeats;
+  };
+  const std::vector<Case> cases = {
+      {{45, 45, 90, 90}, 0, 0, false},
+      {{5, 2, 2}, 0, 1, false},
+      {{3, 2}, 0, 2, false},
+      {{1, 1}, 0, 0, false},
+      {{}, 600, 4, false},
+      {{}, 100, 24, false},
+      {{}, 48, 1, false},
+      {{}, 7, 3, false},
+      {{4, 1}, 0, 0, true},
+  };
+  const std::vector<Word> six = {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}};
+  for (const Case& c : cases) {
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+      LanguageOptions options;
+      const size_t n = c.frequencies.empty() ? six.size() : c.frequencies.size();
+      options.words.assign(six.begin(), six.begin() + n);
+      options.frequencies = c.frequencies;
+      options.balanced = c.frequencies.empty();
+      options.tokens = c.frequencies.empty() ? c.tokens : 180;
+      options.boundaryEvery = c.perUtterance;
+      options.allowRepeats = c.allowRepeats;
+      options.seed = seed;
+      const Language language = makeLanguage(options);
+      const std::string what = "seed " + std::to_string(seed) + ", " +
+                               std::to_string(c.frequencies.size()) + " frequencies, " +
+                               std::to_string(c.tokens) + " tokens";
+      const std::vector<long> counts = tokenCounts(language);
+      if (!c.frequencies.empty()) {
+        EXPECT_EQ(counts, c.frequencies) << what;
+      } else {
+        // tokens / n each, the remainder one more each.
+        const long base = c.tokens / static_cast<long>(n);
+        long more = 0;
+        for (long count : counts) {
+          EXPECT_TRUE(count == base || count == base + 1) << what;
+          more += count - base;
+        }
+        EXPECT_EQ(more, c.tokens % static_cast<long>(n)) << what;
+      }
+      for (size_t t = 1; t < language.tokens.size() && !c.allowRepeats; ++t) {
+        ASSERT_NE(language.tokens[t], language.tokens[t - 1]) << what << ", token " << t;
+      }
+      const size_t total = language.tokens.size();
+      std::vector<size_t> ends;
+      const size_t every = c.perUtterance > 0 ? static_cast<size_t>(c.perUtterance) : total;
+      for (size_t end = every; end < total; end += every) ends.push_back(end);
+      ends.push_back(total);
+      EXPECT_EQ(language.utteranceEnds, ends) << what;
+      EXPECT_EQ(makeLanguage(options).tokens, language.tokens) << what << ": not repeatable";
+    }
+  }
+}
+
+TEST(LanguageTest, RandomWordsOfGivenLengthsUseEachSyllableOfTheInventoryOnce) {
+  const std::vector<std::string> inventory = {"bA", "bi", "dA", "du", "ti", "tu", "kA", "ki", "lA",
+                                              "lu", "gi", "gu", "pA", "pi", "vA", "vu", "zi", "zu"};
+  LanguageOptions options;
+  options.wordLengths = {2, 2, 3, 3, 4, 4};
+  options.inventory = inventory;
+  std::set<std::vector<Word>> lexicons;
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    options.seed = seed;
+    const Language language = makeLanguage(options);
+    std::multiset<std::string> used;
+    std::vector<int> lengths;
+    for (const Word& word : language.words) {
+      lengths.push_back(static_cast<int>(word.size()));
+      used.insert(word.begin(), word.end());
+    }
+    EXPECT_EQ(lengths, options.wordLengths);
+    EXPECT_EQ(used, std::multiset<std::string>(inventory.begin(), inventory.end()));
+    lexicons.insert(language.words);
+  }
+  EXPECT_EQ(lexicons.size(), 10u) << "each seed its own assignment of syllables";
+  // A larger inventory: a draw of it, still each syllable once.
+  options.wordLengths = {2, 3, 4};
+  const Language small = makeLanguage(options);
+  std::set<std::string> seen;
+  for (const Word& word : small.words) {
+    for (const std::string& syllable : word) {
+      EXPECT_TRUE(seen.insert(syllable).second) << syllable;
+      EXPECT_TRUE(std::count(inventory.begin(), inventory.end(), syllable)) << syllable;
+    }
+  }
+}
+
+// Worked by hand. a/b c/d e/f/g h/i/j k/l/m/n o/p/q/r joined, rotated by one:
+// b c d e f g h i j k l m n o p q r a, cut at 2 3 3 4 4 then 2: b/c d/e/f g/h/i
+// j/k/l/m n/o/p/q, and r/a for the first word. With lengths 2 3 4 (a/b c/d/e
+// f/g/h/i): b c d e f g h i a cut at 3 4 2: b/c/d e/f/g/h i/a.
+TEST(LanguageTest, ShiftedPartWordsOfHandWorkedLexicons) {
+  Language language;
+  language.words = {{"a", "b"},      {"c", "d"},           {"e", "f", "g"},
+                    {"h", "i", "j"}, {"k", "l", "m", "n"}, {"o", "p", "q", "r"}};
+  language.tokens = {0, 1, 2, 3, 4, 5};
+  language.utteranceEnds = {6};
+  const TestSet set = languageTestSet(language, Foils::kShiftedPartWords, 1);
+  EXPECT_EQ(set.words,
+            (std::vector<std::string>{"a/b", "c/d", "e/f/g", "h/i/j", "k/l/m/n", "o/p/q/r"}));
+  EXPECT_EQ(set.foils,
+            (std::vector<std::string>{"r/a", "b/c", "d/e/f", "g/h/i", "j/k/l/m", "n/o/p/q"}));
+  language.words = {{"a", "b"}, {"c", "d", "e"}, {"f", "g", "h", "i"}};
+  language.tokens = {0, 1, 2};
+  language.utteranceEnds = {3};
+  EXPECT_EQ(languageTestSet(language, Foils::kShiftedPartWords, 1).foils,
+            (std::vector<std::string>{"i/a", "b/c/d", "e/f/g/h"}));
+  EXPECT_EQ(testItemsText(languageTestItems(language, {Foils::kShiftedPartWords}, 1)),
+            "item\tclass\na/b\tword\nc/d/e\tword\nf/g/h/i\tword\ni/a\tshifted-part-word\n"
+            "b/c/d\tshifted-part-word\ne/f/g/h\tshifted-part-word\n");
+}
+
+// The frequency-balanced infant design: golatu and daropi twice as frequent
+// as pabiku and tibudo; the low-frequency words against tu/da/ro and pi/go/la,
+// which span the junctions of the frequent two and, in a random order, are
+// heard about as often as a low-frequency word.
+TEST(LanguageTest, MatchedPartWordsSpanTheFrequentWordsJunctions) {
+  LanguageOptions options;
+  options.words = parseWords("pa/bi/ku,ti/bu/do,go/la/tu,da/ro/pi");
+  options.frequencies = {45, 45, 90, 90};
+  options.rareApart = true;
+  double heard = 0;
+  const int seeds = 40;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    options.seed = static_cast<uint64_t>(seed);
+    const Language language = makeLanguage(options);
+    const TestSet set = languageTestSet(language, Foils::kMatchedPartWords, options.seed);
+    EXPECT_EQ(set.words, (std::vector<std::string>{"pa/bi/ku", "ti/bu/do"}));
+    EXPECT_EQ(set.foils, (std::vector<std::string>{"tu/da/ro", "pi/go/la"}));
+    EXPECT_EQ(tokenCounts(language), options.frequencies);
+    for (size_t t = 0; t + 1 < language.tokens.size(); ++t) {
+      ASSERT_NE(language.tokens[t], language.tokens[t + 1]);
+      ASSERT_FALSE(language.tokens[t] < 2 && language.tokens[t + 1] < 2) << "rare words met";
+      heard += (language.tokens[t] == 2 && language.tokens[t + 1] == 3) ? 0.5 : 0;
+      heard += (language.tokens[t] == 3 && language.tokens[t + 1] == 2) ? 0.5 : 0;
+    }
+  }
+  EXPECT_NEAR(heard / seeds, 45, 1.5);
+  options.frequencies = {45, 45, 45, 90};
+  options.rareApart = false;
+  try {
+    languageTestSet(makeLanguage(options), Foils::kMatchedPartWords, 1);
+    ADD_FAILURE() << "one frequent word";
+  } catch (const LanguageError& e) {
+    EXPECT_EQ(std::string(e.what()), "matched part-words need two words of the highest count");
+  }
+}
+
+TEST(LanguageTest, FoilNamesRoundTrip) {
+  for (const std::string name :
+       {"part-words", "non-words", "shifted-part-words", "matched-part-words"}) {
+    Foils foils;
+    ASSERT_TRUE(parseFoils(name, &foils)) << name;
+    EXPECT_EQ(foilLabel(foils) + "s", name);
+  }
+  Foils foils;
+  EXPECT_FALSE(parseFoils("part-word", &foils));
 }
 
 }  // namespace
