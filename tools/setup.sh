@@ -13,7 +13,7 @@
 # it prints the apt-get line to run and exits 1.
 set -euo pipefail
 
-demo=(cmake g++ libcli11-dev python3 python3-matplotlib)
+demo=(cmake g++ libcli11-dev libyaml-cpp-dev python3 python3-matplotlib)
 workflow=(snakemake python3-pandas python3-matplotlib python3-yaml)
 test=("${demo[@]}" libgtest-dev python3-dev pybind11-dev python3-pybind11 python3-pytest
   "${workflow[@]}")

@@ -41,8 +41,9 @@ build_engine() {
 }
 
 build_target() {
+  # Every object is linked: the experiment battery's need yaml-cpp and threads.
   "$cxx" "${common[@]}" -fsanitize=fuzzer,address,undefined \
-    "$here/$1.cc" "$build"/engine/*.o -o "$build/$1"
+    "$here/$1.cc" "$build"/engine/*.o -lyaml-cpp -pthread -o "$build/$1"
 }
 
 # Runs one target; returns non-zero when libFuzzer reports a finding.
