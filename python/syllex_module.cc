@@ -2,12 +2,14 @@
 // rooms: text.h (text and inputs), records.h (what the learner gives back),
 // learn.h (learn, evaluate, Run), stepping.h (Learner), parameters.h (the
 // parameter file), reference_bindings.h (reference segmenters,
-// syllabification, statistics).
+// syllabification, statistics), experiment_bindings.h (the experiment
+// battery).
 //
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
 #include <pybind11/pybind11.h>
 
+#include "experiment_bindings.h"
 #include "learn.h"
 #include "parameters.h"
 #include "records.h"
@@ -23,7 +25,8 @@ PYBIND11_MODULE(syllex, m) {
       "syllex: a learner that discovers words in a stream of syllables.\n\n"
       "learn() runs the learner over a whole corpus and returns a Run;\n"
       "Learner steps through one run, yielding a Step per learning step;\n"
-      "evaluate() scores a segmentation against a gold one.\n\n"
+      "evaluate() scores a segmentation against a gold one;\n"
+      "experiment() runs the battery of classic experiments on simulated learners.\n\n"
       "Words are in gold form: syllables joined by '/' (kI/ti). A corpus is a str\n"
       "of text or an os.PathLike path; a plain str is always text. Malformed input\n"
       "raises ValueError naming the file and line; a file that cannot be read\n"
@@ -49,4 +52,5 @@ PYBIND11_MODULE(syllex, m) {
   syllex_python::bindLearner(m);
   syllex_python::bindParameters(m);
   syllex_python::bindReferences(m);
+  syllex_python::bindExperiment(m);
 }
