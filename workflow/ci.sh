@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CI of the workflow: runs a small sweep locally, then through a single-node
-# Slurm started on this machine with the Slurm profile, and checks that both
-# give the same runs.tsv but for the seconds column.
+# CI of the workflow: runs a small sweep and a small fit locally, then through
+# a single-node Slurm started on this machine with the Slurm profile, and
+# checks that both give the same runs.tsv, grid.tsv and comparison but for
+# the seconds columns.
 #
 #   bash workflow/ci.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
@@ -15,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build}" && pwd)
 export USER=${USER:-$(id -un)}  # Snakemake's Slurm code reads it
 export MPLBACKEND=Agg
-for command in syllex-segment syllex-eval syllex-lang syllex-prep; do
+for command in syllex-segment syllex-eval syllex-lang syllex-prep syllex-experiment; do
   [ -x "$bin/$command" ] || { echo "ci.sh: $bin/$command is missing; build first" >&2; exit 1; }
 done
 if [ ! -c /dev/null ]; then
@@ -67,6 +68,30 @@ corpora:
     targets: [kI/ti, D^]
 YAML
 
+cat >"$work/fit.yaml" <<YAML
+bin: $bin
+definitions: [$root/experiments/frank2010.yaml]
+learners: 3
+bootstrap: 20
+grid: {memory: [80, 120], focus: [25], memory_sd: [0, 20]}
+settings_per_job: 2
+compare:
+  definitions: [$root/experiments/frank2010.yaml, $root/experiments/aslin1998.yaml]
+  tp: [ftp]
+  learners: 2
+YAML
+
+fit() {  # fit NAME [snakemake options...]
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  (cd "$work/$name" && snakemake -s "$root/workflow/fit.smk" --configfile "$work/fit.yaml" \
+    --config results="$work/$name/fit" --quiet "$@") >"$work/$name-fit.log" 2>&1 ||
+    { echo "ci.sh: the $name fit failed:"; tail -40 "$work/$name-fit.log"; exit 1; }
+  echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) settings," \
+    "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models compared"
+}
+
 sweep() {  # sweep NAME [snakemake options...]
   local name=$1
   shift
@@ -78,8 +103,9 @@ sweep() {  # sweep NAME [snakemake options...]
     "$(ls "$work/$name/results/plots" | wc -l) plot files"
 }
 
-echo "== local sweep (2 cores)"
+echo "== local sweep and fit (2 cores)"
 sweep local --cores 2
+fit local --cores 2
 
 echo "== single-node Slurm"
 if sinfo -h >/dev/null 2>&1; then
@@ -140,8 +166,9 @@ CONF
 fi
 echo "sbatch test: $(sbatch --parsable --wait --output=/dev/null --wrap=true >/dev/null && echo job ran)"
 
-echo "== the same sweep through the Slurm profile"
+echo "== the same sweep and fit through the Slurm profile"
 sweep slurm --profile "$root/workflow/profiles/slurm" --jobs 4
+fit slurm --profile "$root/workflow/profiles/slurm" --jobs 4
 jobs=$(ls "$work/slurm/.snakemake/slurm-logs" 2>/dev/null | wc -l)
 echo "Slurm ran $jobs jobs"
 [ "$jobs" -gt 0 ] || { echo "ci.sh: no job went through Slurm"; exit 1; }
@@ -155,4 +182,11 @@ fi
 header=$(head -1 "$work/local/results/runs.tsv")
 [ "${header##*$'\t'}" = seconds ] || { echo "ci.sh: the last column is not seconds"; exit 1; }
 echo "the same $(($(wc -l <"$work/local/results/runs.tsv") - 1)) rows locally and on Slurm"
+echo "== comparing the fits (grid.tsv but seconds, the comparison)"
+if ! diff <(drop_seconds "$work/local/fit/grid.tsv") <(drop_seconds "$work/slurm/fit/grid.tsv") ||
+  ! diff "$work/local/fit/comparison/comparison.tsv" "$work/slurm/fit/comparison/comparison.tsv"; then
+  echo "ci.sh: FAILED: the local and Slurm fits differ"
+  exit 1
+fi
+echo "the same fit locally and on Slurm"
 echo "workflow CI passed"

@@ -23,13 +23,13 @@ CLASSES = [("words_bits", "words"), ("part_words_bits", "part-words"),
            ("non_words_bits", "non-words")]
 
 
-def save(figure, folder, stem):
+def save(figure, folder, stem, dpi=100):
     for extension in ("png", "svg"):
         path = os.path.join(folder, f"{stem}.{extension}")
         handle, temporary = w.temporary_file(path)
         os.close(handle)
         try:
-            figure.savefig(temporary, format=extension, dpi=100, bbox_inches="tight")
+            figure.savefig(temporary, format=extension, dpi=dpi, bbox_inches="tight")
             os.replace(temporary, path)
         except BaseException:
             os.unlink(temporary)

@@ -160,14 +160,14 @@ def needed_commands(config):
     return names
 
 
-def check_commands(config):
-    """Raises ConfigError naming the first command of needed_commands that
-    is missing or cannot be run, before any job fails for it."""
+def check_commands(config, names=None):
+    """Raises ConfigError naming the first of names (default: needed_commands)
+    that is missing or cannot be run, before any job fails for it."""
     folder = config["bin"]
     if folder and not os.path.isdir(folder):
         raise ConfigError(f"bin: no folder {folder!r} (relative to {os.getcwd()}); "
                           "it should hold the syllex commands, e.g. build-release after make all")
-    for name in needed_commands(config):
+    for name in names or needed_commands(config):
         if not folder:
             if shutil.which(name) is None:
                 raise ConfigError(f"{name} is not on PATH; set bin: to the folder of the syllex "
