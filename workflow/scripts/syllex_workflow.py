@@ -57,8 +57,8 @@ def normalize(config):
     focus = capacities(grid.get("focus", [25]), "grid: focus")
     out["cells"] = [(m, f) for m in memory for f in focus]
     cell = mapping(config.get("curves_cell") or {}, GRID_KEYS, "curves_cell")
-    out["curves_cell"] = (whole(cell.get("memory", memory[0]), "curves_cell: memory", 1),
-                          whole(cell.get("focus", focus[0]), "curves_cell: focus", 1))
+    out["curves_cell"] = (whole(cell.get("memory", memory[0]), "curves_cell: memory", 0),
+                          whole(cell.get("focus", focus[0]), "curves_cell: focus", 0))
     if out["curves_cell"] not in out["cells"]:
         raise ConfigError("curves_cell is not a cell of the grid")
     for name, corpus in mapping(config.get("corpora") or {}, None, "corpora").items():
@@ -127,11 +127,12 @@ def whole(value, where, minimum):
 
 
 def capacities(values, where):
-    """A grid axis: capacities in bits, each at least 1; one number is a list of one."""
+    """A grid axis: capacities in bits, each 0 or more, as the commands take them; one number is
+    a list of one."""
     values = values if isinstance(values, list) else [values]
     if not values:
         raise ConfigError(f"{where}: no value")
-    return [whole(value, where, 1) for value in values]
+    return [whole(value, where, 0) for value in values]
 
 
 def words(values, where):

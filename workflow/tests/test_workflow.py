@@ -50,10 +50,10 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
      "format, gold, targets$"),
     ({"languages": {"l": {"args": "", "learner": 3}}}, "^language l: unknown key 'learner'"),
     ({"languages": {"l": "--words a/b"}}, "^language l: expected a mapping of args, learners"),
-    # Capacities and counts: whole numbers, capacities from 1 bit.
+    # Capacities and counts: whole numbers, capacities from 0 bits, counts from 1.
     ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [150, -5]}},
-     "^grid: memory must be a whole number of at least 1, not -5$"),
-    ({"corpora": {"c": {"path": "x"}}, "grid": {"focus": 0}}, "^grid: focus must be .* not 0$"),
+     "^grid: memory must be a whole number of at least 0, not -5$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"focus": -1}}, "^grid: focus must be .* not -1$"),
     ({"corpora": {"c": {"path": "x"}}, "grid": {"focus": [25.5]}}, "not 25.5$"),
     ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": []}}, "^grid: memory: no value$"),
     ({"corpora": {"c": {"path": "x"}}, "cells_per_job": "two"}, "^cells_per_job must be"),
@@ -308,7 +308,7 @@ def test_a_failing_job_leaves_no_table(tmp_path):
 @pytest.mark.parametrize("change, message", [
     (("{memory:", "{memmory:"), "grid: unknown key 'memmory' (did you mean 'memory'?)"),
     (("learners: 2", "learners: 2\n    seeds: 5"), "language four: unknown key 'seeds'"),
-    (("focus: [25, 40]", "focus: [25, -40]"), "grid: focus must be a whole number of at least 1"),
+    (("focus: [25, 40]", "focus: [25, -40]"), "grid: focus must be a whole number of at least 0"),
     ((f"bin: {os.path.abspath(BIN)}", "bin: no/such/folder"), "bin: no folder 'no/such/folder'"),
 ])
 def test_a_broken_configuration_is_refused_before_anything_runs(tmp_path, change, message):
