@@ -63,7 +63,7 @@ languages:
     seed: 40
 corpora:
   mini:
-    path: $root/workflow/tests/data/mini_gold.txt
+    path: $root/tests/workflow/data/mini_gold.txt
     format: gold
     targets: [kI/ti, D^]
 YAML

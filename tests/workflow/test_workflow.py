@@ -1,6 +1,6 @@
 """The workflow end to end on a tiny sweep, and the helpers its rules share.
 
-Run with /usr/bin/python3 -m pytest workflow/tests; SYLLEX_BIN names the
+Run with /usr/bin/python3 -m pytest tests/workflow; SYLLEX_BIN names the
 folder of the syllex commands (CTest sets it to the build folder).
 """
 import json
@@ -12,7 +12,7 @@ import sys
 import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKFLOW = os.path.dirname(HERE)
+WORKFLOW = os.path.join(os.path.dirname(os.path.dirname(HERE)), "workflow")
 sys.path.insert(0, os.path.join(WORKFLOW, "scripts"))
 import syllex_workflow as w  # noqa: E402
 

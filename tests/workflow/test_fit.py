@@ -1,6 +1,6 @@
 """The fit end to end on a tiny grid, and the helpers its rules share.
 
-Run with /usr/bin/python3 -m pytest workflow/tests; SYLLEX_BIN names the
+Run with /usr/bin/python3 -m pytest tests/workflow; SYLLEX_BIN names the
 folder of the syllex commands (CTest sets it to the build folder).
 """
 import os
@@ -12,8 +12,8 @@ import pytest
 import yaml
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKFLOW = os.path.dirname(HERE)
-ROOT = os.path.dirname(WORKFLOW)
+ROOT = os.path.dirname(os.path.dirname(HERE))
+WORKFLOW = os.path.join(ROOT, "workflow")
 sys.path.insert(0, os.path.join(WORKFLOW, "scripts"))
 import fit_gather  # noqa: E402
 import fit_workflow as f  # noqa: E402
