@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     if (random->count() > 0 && app.count("--syllables-per-word") == 0) {
       throw UsageError("--random-words needs --syllables-per-word");
     }
+    if (app.count("--foils") > 0 && testItems.empty()) {
+      throw UsageError("--foils serves --test-items only");
+    }
     std::vector<Foils> foils;
     for (const std::string& name : foilNames) {
       foils.emplace_back();
