@@ -1,9 +1,11 @@
-#include "containers/messages.h"
 #include "reports/special_item.h"
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <sstream>
+
+#include "containers/messages.h"
 
 void SpecialItem::buildSpecialItem(int n) {
   averagedTimeCourseSize = 0;
@@ -11,12 +13,13 @@ void SpecialItem::buildSpecialItem(int n) {
   timeCourseIndex = 0;
   timeCourseSize = n / averagedTimeCourseSizeMax;
   averagedTimeCourse.reset(new double[averagedTimeCourseSizeMax]());
-  timeCourse.reset(new double[timeCourseSize]);
+  blockSum = 0.0;
 }
 
 void SpecialItem::addValue(double value) {
   if (timeCourseIndex < timeCourseSize) {
-    timeCourse[timeCourseIndex++] = value;
+    blockSum += value;
+    ++timeCourseIndex;
   } else {
     engineMessages() << "ERREUR : le tableau timeCourse depasse la borne sup." << '\n';
   }
@@ -26,9 +29,23 @@ void SpecialItem::addValue(double value) {
   }
 }
 
+void SpecialItem::addValues(double value, int count) {
+  // Up to the block's end in one loop; addValue completes the block.
+  while (count > 0) {
+    const int plain = std::min(count, timeCourseSize - 1 - timeCourseIndex);
+    for (int i = 0; i < plain; ++i) blockSum += value;
+    timeCourseIndex += std::max(plain, 0);
+    count -= std::max(plain, 0);
+    if (count > 0) {
+      addValue(value);
+      --count;
+    }
+  }
+}
+
 void SpecialItem::calculateAverageValue() {
-  double sum = 0.0;
-  for (int i = 0; i < timeCourseSize; ++i) sum += timeCourse[i];
+  const double sum = blockSum;
+  blockSum = 0.0;
   // The mean of an empty block is not a number (inputs of fewer than 10 ids).
   const double mean =
       timeCourseSize > 0 ? sum / timeCourseSize : std::numeric_limits<double>::quiet_NaN();

@@ -1,8 +1,11 @@
 // Target items: words whose codelength the learner follows over a run.
 //
-// A SpecialItem collects one value per consumed syllable in timeCourse; each
-// time timeCourseSize values are in, their mean goes to the next of the 10
-// slots of averagedTimeCourse (slots not filled stay 0.0).
+// A SpecialItem takes one value per consumed syllable; each time
+// timeCourseSize values are in, their mean goes to the next of the 10 slots of
+// averagedTimeCourse (slots not filled stay 0.0). The block's values are not
+// kept: blockSum adds each one as it comes, starting from 0.0, which is the
+// very double that adding the block's values in order afterwards gives. An
+// item thus holds a few numbers whatever the length of the input.
 #ifndef SYLLEX_REPORTS_SPECIAL_ITEM_H_
 #define SYLLEX_REPORTS_SPECIAL_ITEM_H_
 
@@ -18,12 +21,14 @@ class SpecialItem {
   // Sizes the item for an input of n ids: blocks of n / 10 values.
   void buildSpecialItem(int n);
   void addValue(double value);
+  // addValue, count times.
+  void addValues(double value, int count);
   void calculateAverageValue();
   std::string toString() const;
 
   std::string name;
   std::unique_ptr<double[]> averagedTimeCourse;
-  std::unique_ptr<double[]> timeCourse;
+  double blockSum = 0.0;  // of the timeCourseIndex values of the current block
   int averagedTimeCourseSize = 0;
   int averagedTimeCourseSizeMax = 0;
   int timeCourseIndex = 0;

@@ -79,10 +79,15 @@ void System::updateSpecialItems() {
   }
 }
 
+// Nothing changes between the N recordings, so each item's value is looked up
+// once.
 void System::updateSpecialItemsForNSteps() {
   if (focus.getSize() == 0) return;
-  const size_t syllables = chunks.definition(focus.oldest()).size();
-  for (size_t i = 0; i < syllables; ++i) updateSpecialItems();
+  const int syllables = static_cast<int>(chunks.definition(focus.oldest()).size());
+  if (!itemsResolved_) resolveSpecialItems();
+  for (int item = 0; item < specialItems.itemCount; ++item) {
+    specialItems.itemArray[item].addValues(specialItemValue(item), syllables);
+  }
 }
 
 void System::writeTimeCourseToFile(std::string fileName) {
