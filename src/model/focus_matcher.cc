@@ -23,7 +23,7 @@ void FocusMatcher::clear() {
   operations_ = 0;
 }
 
-void FocusMatcher::add(int syllable) {
+int FocusMatcher::add(int syllable) {
   const int position = syllables();
   syllables_.push_back(syllable);
   // Runs that no chunk's definition continues are dropped for good.
@@ -40,7 +40,7 @@ void FocusMatcher::add(int syllable) {
   owner_.push_back(-1);
   ++elements_;
   addToSize(counts_.codelength(syllable));
-  if (spelled) updateClaims(position);
+  return spelled ? updateClaims(position) : position;
 }
 
 // The running size adds and removes the same terms in another order than the
@@ -79,8 +79,8 @@ double FocusMatcher::exactSize() const {
 }
 
 template <typename F>
-void FocusMatcher::forEachElement(F f) const {
-  for (int position = 0; position < syllables();) {
+void FocusMatcher::forEachElement(F f, int position) const {
+  while (position < syllables()) {
     const int id = owner_[position];
     if (id < 0) {
       f(syllables_[position]);
@@ -100,6 +100,15 @@ std::vector<int> FocusMatcher::elements() const {
   std::vector<int> out;
   forEachElement([&out](int element) { out.push_back(element); });
   return out;
+}
+
+void FocusMatcher::elementsFrom(int position, std::vector<int>& ids) const {
+  forEachElement([&ids](int element) { ids.push_back(element); }, position);
+}
+
+void FocusMatcher::candidateIds(std::vector<int>& ids) const {
+  ids.clear();
+  for (const Candidate& candidate : candidates_) ids.push_back(candidate.id);
 }
 
 bool FocusMatcher::addCandidates(int node, int end) {
@@ -140,7 +149,7 @@ bool FocusMatcher::addCandidates(int node, int end) {
 // position whose owner has changed, a chunk's remaining decisions repeat the
 // previous ones as soon as its own last taken occurrence blocks the same ones
 // as before.
-void FocusMatcher::updateClaims(int newest) {
+int FocusMatcher::updateClaims(int newest) {
   int low = newest;
   for (const Candidate& candidate : candidates_) {
     const std::vector<int>& ends = occurrences_[candidate.list];
@@ -173,6 +182,7 @@ void FocusMatcher::updateClaims(int newest) {
       if (wasTaken) lastOld = start;
     }
   }
+  return low;
 }
 
 bool FocusMatcher::precedes(int id, const Candidate& candidate) const {

@@ -32,8 +32,10 @@ class FocusMatcher {
 
   // Starts again from an empty run.
   void clear();
-  // Appends a newer syllable (a terminal chunk's id) to the run.
-  void add(int syllable);
+  // Appends a newer syllable (a terminal chunk's id) to the run. Returns the
+  // lowest position whose element may have changed: the new one's, when the
+  // syllable completes no chunk's definition.
+  int add(int syllable);
   int syllables() const { return static_cast<int>(syllables_.size()); }
   // Whether the factorization's size, added up newest element first as a
   // list's size is, is at least the capacity.
@@ -42,6 +44,12 @@ class FocusMatcher {
   void layOut(IntList& list) const;
   // The factorization's elements, oldest first.
   std::vector<int> elements() const;
+  // Appends to ids the elements from the one that starts at this position (an
+  // element's start) to the newest, oldest first.
+  void elementsFrom(int position, std::vector<int>& ids) const;
+  // The chunks of two or more syllables that runs of the syllables spell, in
+  // the priority order they were applied in.
+  void candidateIds(std::vector<int>& ids) const;
 
  private:
   struct Candidate {
@@ -53,13 +61,14 @@ class FocusMatcher {
   // Records an occurrence, ending at position end, of each live chunk filed at
   // a trie node, adding new chunks to the candidates; false if none.
   bool addCandidates(int node, int end);
-  void updateClaims(int newest);
+  int updateClaims(int newest);  // returns the lowest position it changed
   bool precedes(int id, const Candidate& candidate) const;
   void claim(const Candidate& candidate, int start, int end);
   void release(const Candidate& candidate, int start, int end);
-  // Calls f(element) for each element of the factorization, oldest first.
+  // Calls f(element) for each element of the factorization, oldest first,
+  // from the one that starts at position.
   template <typename F>
-  void forEachElement(F f) const;
+  void forEachElement(F f, int position = 0) const;
   void addToSize(double term);
   double exactSize() const;
 
