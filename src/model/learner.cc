@@ -54,6 +54,7 @@ bool Learner::step(StepRecord* record) {
   System& system = *system_;
   // Step numbers go on from the fixed program's count: the result file of
   // mode 1 is emptied by step 1.
+  system.wholeFocusWanted = record != nullptr;
   if (!system.beginStep(4, steps_ + 1)) {
     exhausted_ = true;
     return false;

@@ -4,6 +4,7 @@
 // what the step does on the kept counts (see system.h), which every change
 // below updates.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iostream>
 
@@ -12,6 +13,8 @@
 
 int System::updateCodelengths() {
   const int total = counts_.recount(stimuliChunks);
+  pairs_.rebuild(stimuliChunks);
+  window_.invalidate();
   refreshCodelengths();
   return total;
 }
@@ -39,7 +42,7 @@ double System::getFocusSize() {
 
 bool System::focusing() {
   updateCodelengths();
-  const bool exhausted = fillFocus();
+  const bool exhausted = fillFocus(true);
   // The priority order of the last factorization, and valid codelengths.
   chunks.updateChunkPriority();
   updateCodelengths();
@@ -51,22 +54,32 @@ bool System::focusing() {
 // factorization, and the list is laid out once, when focusing stops.
 // Factorizing again after the capacity rule removes the newest element changes
 // nothing, since every chunk has already replaced all its occurrences, so it
-// is skipped.
-bool System::fillFocus() {
+// is skipped. A focus that grows past kGrowing syllables is left to the
+// window, which the next step then asks first.
+bool System::fillFocus(bool whole) {
+  constexpr int kGrowing = 64;
   while (inputStream.getSize() > 0 && inputStream.oldest() == 0) inputStream.removeLast();
+  focusPartial_ = false;
   const int available = inputStream.getSize();
+  const bool askWindow = available > kGrowing && windowFirst_;
+  if (askWindow && fillFromWindow(whole)) return window_.stop() == FocusWindow::Stop::kEnd;
   matcher_.clear();
   for (int taken = 0;; ++taken) {
     // At the end of the stream or at a boundary the focus stays that of the
     // previous pass, which was below capacity.
     if (taken >= available || rawSyllable(taken) <= 0) {
       layOutFocus();
+      windowFirst_ = false;
       return taken >= available;
+    }
+    if (taken == kGrowing && !askWindow && fillFromWindow(whole)) {
+      return window_.stop() == FocusWindow::Stop::kEnd;
     }
     matcher_.add(rawSyllable(taken));
     if (matcher_.reachesCapacity(focusSizeMax)) {
       layOutFocus();
       if (taken > 0) focus.removeFirst();
+      windowFirst_ = false;
       return false;
     }
   }
@@ -75,6 +88,35 @@ bool System::fillFocus() {
 void System::layOutFocus() {
   focus.clearToTop();
   matcher_.layOut(focus);
+}
+
+// The window's focus, laid out whole when asked or when the input is
+// exhausted (what is left is then the last focus), else its oldest elements:
+// the step reads only those, unless it creates a chunk of two equal elements
+// (see createChunk).
+bool System::fillFromWindow(bool whole) {
+  windowFirst_ = window_.decide(inputStream, focusSizeMax);
+  if (!windowFirst_) return false;
+  const bool capacity = window_.stop() == FocusWindow::Stop::kCapacity;
+  int limit = INT_MAX;
+  if (!whole && window_.stop() != FocusWindow::Stop::kEnd) {
+    // Removing the newest element leaves the two oldest as they are when at
+    // least three are there.
+    limit = capacity && window_.elementCount() <= 3 ? INT_MAX : 2;
+  }
+  layOutWindow(limit);
+  windowFirst_ = window_.syllablesTaken() > 32;
+  return true;
+}
+
+void System::layOutWindow(int limit) {
+  focus.clearToTop();
+  window_.layOut(focus, limit);
+  focusPartial_ = limit != INT_MAX;
+  if (!focusPartial_ && window_.stop() == FocusWindow::Stop::kCapacity &&
+      window_.syllablesTaken() > 1) {
+    focus.removeFirst();
+  }
 }
 
 // The result closes up towards the oldest end, as replacing in place does.
@@ -104,6 +146,9 @@ double System::createChunk() {
   const int b = focus.items[focus.last - 2];
   const double gain = gainOf(a, b);
   if (gain > 0) {
+    // Replacing pairs of equal elements from the newest end pairs the oldest
+    // element only if the run of them at the oldest end is even.
+    if (focusPartial_ && a == b) layOutWindow(INT_MAX);
     const int existing = chunks.findChunk(a, b);
     const bool revived = existing > 0 && chunks.chunks[existing].isDeleted;
     const int c = chunks.addChunk(a, b);
@@ -120,7 +165,10 @@ double System::createChunk() {
       counts_.memoryChanged(a, -replaced);
       counts_.memoryChanged(b, -replaced);
       counts_.memoryChanged(c, replaced);
+      if (replaced > 0) pairs_.rebuild(stimuliChunks);
       focus.replaceCoocc(a, b, c);
+      // The new chunk may straddle what were cuts.
+      window_.invalidate();
     }
   }
   return gain;
@@ -135,7 +183,7 @@ double System::gainOf(int a, int b) const {
   const double N = counts_.total() + 2;
   const double A = chunks.chunks[a].frequency + 1;
   const double B = chunks.chunks[b].frequency + 1;
-  const double AB = stimuliChunks.countCoocc(a, b) + chunks.countCoocc(a, b) + 1;
+  const double AB = pairs_.count(a, b) + chunks.countCoocc(a, b) + 1;
   const double A2 = A - AB;
   const double B2 = B - AB;
   const double R = N - A - B + AB;
@@ -161,7 +209,8 @@ bool System::processOneStep(int displayMode, int stepNumber) {
 }
 
 bool System::beginStep(int displayMode, int stepNumber) {
-  if (fillFocus()) return false;
+  const bool shown = displayMode == 3 || (displayMode == 4 && resultFileMode == 1);
+  if (fillFocus(shown || wholeFocusWanted)) return false;
   // The capacity rule can leave the focus empty; the step then works on the
   // oldest syllable alone so that the run always advances.
   if (focus.getSize() == 0) focus.addFirst(inputStream.oldest());
@@ -193,6 +242,7 @@ void System::loadFocusToStimuliChunks() {
   const int consumed = focus.removeLast();
   stimuliChunks.addFirst(consumed);
   counts_.memoryChanged(consumed, 1);
+  pairs_.addedNewest(consumed);
   const size_t syllables = chunks.definition(consumed).size();
   for (size_t i = 0; i < syllables; ++i) {
     if (inputStream.getSize() == 0) {
@@ -200,6 +250,7 @@ void System::loadFocusToStimuliChunks() {
     }
     inputStream.removeLast();
   }
+  window_.consumed(static_cast<int>(syllables));
 }
 
 void System::removeChunksExceedingSimuliChunksSize() {
@@ -210,7 +261,9 @@ void System::removeChunksExceedingSimuliChunksSize() {
 
 void System::trimStimuli() {
   while (stimuliChunks.getSize() > 0 && memoryExceedsCapacity()) {
-    counts_.memoryChanged(stimuliChunks.removeLast(), -1);
+    const int oldest = stimuliChunks.removeLast();
+    counts_.memoryChanged(oldest, -1);
+    pairs_.removedOldest(oldest);
   }
 }
 

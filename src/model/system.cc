@@ -17,7 +17,8 @@ System::System()
       inputStream(10),
       counts_(chunks, listingOrder_, deletionCandidates_),
       matcher_(chunks, counts_),
-      runMatcher_(chunks, counts_) {}
+      runMatcher_(chunks, counts_),
+      window_(chunks, counts_) {}
 
 void System::loadParametersFromFile(std::string fileName) {
   const ParameterFile read = readParameterFile(fileName);

@@ -8,12 +8,15 @@
 // The learning step never recounts: KeptCounts keeps the frequencies in step
 // with every change that System's operations make to the memory and the table
 // and gives codelengths with the very expression of a full recount,
-// DeletionCandidates holds the chunks that may have lost their last use, and
-// FocusMatcher factorizes the focus as it grows. updateCodelengths is the full
-// recount: it rewrites the frequency and codelength fields and resets the kept
-// counts. Code that writes fields or lists directly must call it before using
-// System again. Each public operation that the step also performs recounts,
-// then runs the step's own version, so that the two cannot drift apart.
+// DeletionCandidates holds the chunks that may have lost their last use,
+// MemoryPairs counts the memory's pairs, FocusMatcher factorizes the focus as
+// it grows, and FocusWindow decides a long focus without growing it. The step
+// lays out only the focus's two oldest elements unless something shows the
+// focus (a trace, a step block, wholeFocusWanted) or the input is exhausted.
+// updateCodelengths is the full recount: it rewrites the frequency and
+// codelength fields and resets the kept counts. Code that writes fields or lists directly must call
+// it before using System again. Each public operation that the step also performs recounts, then
+// runs the step's own version, so that the two cannot drift apart.
 #ifndef SYLLEX_MODEL_SYSTEM_H_
 #define SYLLEX_MODEL_SYSTEM_H_
 
@@ -24,7 +27,9 @@
 #include "containers/int_list.h"
 #include "model/deletion_candidates.h"
 #include "model/focus_matcher.h"
+#include "model/focus_window.h"
 #include "model/kept_counts.h"
+#include "model/memory_pairs.h"
 #include "reports/frequency_order.h"
 #include "reports/special_item.h"
 
@@ -110,6 +115,8 @@ class System {
   SpecialItems specialItems;
   // Whether the progress bar is drawn to the engine's messages.
   bool drawsProgressbar = true;
+  // Whether each step lays out its whole focus, for a caller that reads it.
+  bool wholeFocusWanted = false;
   // What the last step's chunk creation did: its gain (-1.0 when the focus
   // held one element), and the chunk it created or revived (0 if none).
   double lastGain = -1.0;
@@ -133,8 +140,12 @@ class System {
   // The learning step's own versions of the public operations: they read the
   // kept counts instead of recounting, and the public ones recount, then call
   // them.
-  bool fillFocus();
+  // Decides the focus; lays out all of it when whole, else at least its two
+  // oldest elements. True when the input is exhausted.
+  bool fillFocus(bool whole);
   void layOutFocus();
+  bool fillFromWindow(bool whole);
+  void layOutWindow(int limit);
   // The syllable at a raw position of the input stream, 0 being the oldest.
   int rawSyllable(int position) const { return inputStream.items[inputStream.last - 1 - position]; }
   double createChunk();
@@ -171,11 +182,18 @@ class System {
   FrequencyOrder listingOrder_;
   DeletionCandidates deletionCandidates_;
   KeptCounts counts_;
+  MemoryPairs pairs_;
   FocusMatcher matcher_;
   // Factorizes runs outside the learning step, so that the step's matcher
   // keeps its state.
   mutable FocusMatcher runMatcher_;
   bool inputAfterBoundary_ = true;
+  FocusWindow window_;
+  // Whether the window decided the last focus and found it long, so that the
+  // next step asks it first; and whether focus holds only the oldest
+  // elements of the focus the window decided.
+  bool windowFirst_ = false;
+  bool focusPartial_ = false;
   bool listingFromGroups_ = false;
   std::string resultBuffer_;  // kept from step to step: it only grows
   bool itemsResolved_ = false;

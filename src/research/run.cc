@@ -7,18 +7,17 @@
 
 namespace {
 
-// Word ends from the steps' consumed chunks, then from the last focus.
+// Word ends from the steps' consumed chunks, then from the last focus. Steps
+// go unrecorded: a record copies the whole focus, which may span the input.
 std::vector<size_t> learnOnline(Learner& learner, long total,
                                 const std::function<void(long, long)>& progress) {
   std::vector<size_t> wordEnds;
-  size_t position = 0;
-  StepRecord record;
-  while (learner.step(&record)) {
-    position += static_cast<size_t>(learner.syllableCount(record.consumed));
-    wordEnds.push_back(position);
+  while (learner.step(nullptr)) {
+    wordEnds.push_back(static_cast<size_t>(learner.consumedSyllables()));
     // Cheap enough to ask often; the caller decides when to draw.
-    if (progress && (record.number & 1023) == 0) progress(learner.consumedSyllables(), total);
+    if (progress && (learner.steps() & 1023) == 0) progress(learner.consumedSyllables(), total);
   }
+  size_t position = static_cast<size_t>(learner.consumedSyllables());
   for (int id : learner.leftover()) {
     position += static_cast<size_t>(learner.syllableCount(id));
     wordEnds.push_back(position);

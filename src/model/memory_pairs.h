@@ -1,0 +1,59 @@
+// MemoryPairs: how often each pair of ids follows one another in the stimuli
+// memory, so that the gain of a pair needs no pass over a memory that nothing
+// trims (a stream that one chunk dominates keeps all it has heard).
+//
+// The count is IntList::countCoocc's: an element a immediately followed, in
+// reading order, by an element b, occurrences taken from the oldest end
+// without overlap. Two different ids cannot overlap, so a pair (a, b) with
+// a != b counts every place where a run of a's meets a run of b's; a pair
+// (a, a) counts, in each run of r a's, r / 2 (integer division) places.
+//
+// Invariants, after rebuild and after every call below: runs_ is the memory
+// cut into maximal runs of one id, oldest first; pairs_ holds, for each pair
+// of different ids, the number of places where a run of the first meets a run
+// of the second (entries that fall to 0 are erased); halves_[id] is the sum
+// over the runs of id of their length / 2. Ids outside 0 .. kSize - 1 take
+// part in runs and pairs but have no halves_ entry.
+#ifndef SYLLEX_MODEL_MEMORY_PAIRS_H_
+#define SYLLEX_MODEL_MEMORY_PAIRS_H_
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "containers/int_list.h"
+
+class MemoryPairs {
+ public:
+  MemoryPairs();
+  MemoryPairs(const MemoryPairs&) = delete;
+  MemoryPairs& operator=(const MemoryPairs&) = delete;
+
+  // Counts everything again from the memory.
+  void rebuild(const IntList& memory);
+  // The memory has just taken id at its newest end (addFirst).
+  void addedNewest(int id);
+  // The memory has just lost id, its oldest element (removeLast).
+  void removedOldest(int id);
+
+  // countCoocc(a, b) of the memory.
+  int count(int a, int b) const;
+
+ private:
+  struct Run {
+    int id;
+    int length;
+  };
+  static uint64_t key(int a, int b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  }
+  void addPair(int a, int b, int delta);
+  void addHalves(int id, int delta);
+
+  std::deque<Run> runs_;
+  std::unordered_map<uint64_t, int> pairs_;
+  std::vector<int> halves_;
+};
+
+#endif  // SYLLEX_MODEL_MEMORY_PAIRS_H_
