@@ -311,7 +311,7 @@ void FocusWindow::addElements(const Type& type, int node, std::vector<int>& olde
   std::reverse(oldestFirst.begin() + static_cast<long>(from), oldestFirst.end());
 }
 
-void FocusWindow::layOut(IntList& list, int limit) {
+void FocusWindow::collect(int limit) {
   elements_.clear();
   auto full = [&] { return static_cast<int>(elements_.size()) >= limit; };
   // A piece the window cannot keep is factorized on its own.
@@ -356,8 +356,22 @@ void FocusWindow::layOut(IntList& list, int limit) {
       break;
     }
   }
-  const int count = std::min(limit, static_cast<int>(elements_.size()));
-  for (int k = 0; k < count; ++k) list.addFirst(elements_[k]);
+  if (static_cast<int>(elements_.size()) > limit) elements_.resize(limit);
+}
+
+void FocusWindow::layOut(IntList& list, int limit) {
+  collect(limit);
+  for (int id : elements_) list.addFirst(id);
+}
+
+int FocusWindow::leadingRun(int id, bool* all) {
+  for (int limit = 8;; limit *= 2) {
+    collect(limit);
+    const auto other =
+        std::find_if(elements_.begin(), elements_.end(), [id](int e) { return e != id; });
+    *all = other == elements_.end() && static_cast<int>(elements_.size()) < limit;
+    if (other != elements_.end() || *all) return static_cast<int>(other - elements_.begin());
+  }
 }
 
 void FocusWindow::consumed(int syllables) {

@@ -82,6 +82,9 @@ class FocusWindow {
   // all of them, or the oldest ones up to limit.
   int elementCount();
   void layOut(IntList& list, int limit);
+  // How many elements equal to id stand at the oldest end of the decided
+  // factorization (before any removal); all tells whether they are all of it.
+  int leadingRun(int id, bool* all);
 
   // The step moved this many syllables from the stream's oldest end, the
   // syllables of one element of the decided factorization.
@@ -138,6 +141,9 @@ class FocusWindow {
   // The exact size of D(m) for m ending l syllables into the piece j of run r.
   double exactSize(size_t run, int piece, int length) const;
   void addElements(const Type& type, int node, std::vector<int>& oldestFirst) const;
+  // Puts the decided factorization's oldest elements, up to limit, in
+  // elements_.
+  void collect(int limit);
 
   const Chunks& table_;
   const KeptCounts& counts_;

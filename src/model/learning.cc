@@ -54,14 +54,13 @@ bool System::focusing() {
 // factorization, and the list is laid out once, when focusing stops.
 // Factorizing again after the capacity rule removes the newest element changes
 // nothing, since every chunk has already replaced all its occurrences, so it
-// is skipped. A focus that grows past kGrowing syllables is left to the
+// is skipped. A focus that grows past growing_ syllables is left to the
 // window, which the next step then asks first.
 bool System::fillFocus(bool whole) {
-  constexpr int kGrowing = 64;
   while (inputStream.getSize() > 0 && inputStream.oldest() == 0) inputStream.removeLast();
   focusPartial_ = false;
   const int available = inputStream.getSize();
-  const bool askWindow = available > kGrowing && windowFirst_;
+  const bool askWindow = available > growing_ && windowFirst_;
   if (askWindow && fillFromWindow(whole)) return window_.stop() == FocusWindow::Stop::kEnd;
   matcher_.clear();
   for (int taken = 0;; ++taken) {
@@ -72,7 +71,7 @@ bool System::fillFocus(bool whole) {
       windowFirst_ = false;
       return taken >= available;
     }
-    if (taken == kGrowing && !askWindow && fillFromWindow(whole)) {
+    if (taken == growing_ && !askWindow && fillFromWindow(whole)) {
       return window_.stop() == FocusWindow::Stop::kEnd;
     }
     matcher_.add(rawSyllable(taken));
@@ -105,7 +104,7 @@ bool System::fillFromWindow(bool whole) {
     limit = capacity && window_.elementCount() <= 3 ? INT_MAX : 2;
   }
   layOutWindow(limit);
-  windowFirst_ = window_.syllablesTaken() > 32;
+  windowFirst_ = window_.syllablesTaken() > growing_ / 2;
   return true;
 }
 
@@ -147,8 +146,15 @@ double System::createChunk() {
   const double gain = gainOf(a, b);
   if (gain > 0) {
     // Replacing pairs of equal elements from the newest end pairs the oldest
-    // element only if the run of them at the oldest end is even.
-    if (focusPartial_ && a == b) layOutWindow(INT_MAX);
+    // element only if the run of them at the oldest end is even: a partial
+    // focus stands for the run by two or three of them.
+    if (focusPartial_ && a == b) {
+      bool all = false;
+      int run = window_.leadingRun(a, &all);
+      if (all && window_.stop() == FocusWindow::Stop::kCapacity) --run;  // the newest is removed
+      focus.clearToTop();
+      for (int k = 0; k < 2 + run % 2; ++k) focus.addFirst(a);
+    }
     const int existing = chunks.findChunk(a, b);
     const bool revived = existing > 0 && chunks.chunks[existing].isDeleted;
     const int c = chunks.addChunk(a, b);

@@ -194,6 +194,9 @@ class System {
   // elements of the focus the window decided.
   bool windowFirst_ = false;
   bool focusPartial_ = false;
+  // Growing a focus costs little up to here; tests lower it to send every
+  // focus to the window.
+  int growing_ = 64;
   bool listingFromGroups_ = false;
   std::string resultBuffer_;  // kept from step to step: it only grows
   bool itemsResolved_ = false;

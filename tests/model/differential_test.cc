@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/memory_pairs.h"
 #include "model/system.h"
 #include "test_util.h"
 
@@ -19,6 +21,9 @@ class SystemInspector {
   static int total(const System& system) { return system.counts_.total(); }
   static double codelength(const System& system, int id) { return system.codelengthOf(id); }
   static bool fillFocus(System& system) { return system.fillFocus(true); }
+  // Every focus, however short, is then decided by the window.
+  static void sendEveryFocusToWindow(System& system) { system.growing_ = 0; }
+  static void growEveryFocus(System& system) { system.growing_ = INT_MAX; }
   static int prepareLexiconListing(System& system) { return system.prepareLexiconListing(); }
 };
 
@@ -148,6 +153,123 @@ std::string randomCorpus(std::mt19937& random) {
   return corpus;
 }
 
+// A stream that one word dominates, now and then another word, rarely a
+// boundary: the dominant chunk's codelength falls towards 0 and the focus
+// grows to the rest of the utterance. Words may repeat a syllable, so that
+// chunks of equal halves and overlapping occurrences arise.
+std::string dominatedCorpus(std::mt19937& random) {
+  const std::vector<std::string> syllables = {"ba/", "bi/", "ku/", "do/"};
+  auto word = [&] {
+    std::string text;
+    const int length = 1 + random() % 3;
+    for (int s = 0; s < length; ++s) text += syllables[random() % syllables.size()];
+    return text;
+  };
+  const std::string dominant = word();
+  const std::vector<std::string> others = {word(), word()};
+  const int share = 85 + random() % 16;  // percent of tokens that are the dominant word
+  const int boundaryEvery = random() % 2 == 0 ? 0 : 20 + random() % 60;
+  std::string corpus;
+  const int tokens = 40 + random() % 80;
+  for (int t = 0; t < tokens; ++t) {
+    corpus += static_cast<int>(random() % 100) < share ? dominant : others[random() % 2];
+    if (boundaryEvery > 0 && random() % boundaryEvery == 0) corpus += "/";
+  }
+  if (random() % 2 == 0) corpus += "/";
+  return corpus;
+}
+
+// Reduplicated words (ba/ba/, ku/ku/ku/) in one long utterance: pairs of
+// equal elements at the focus's oldest end become chunks while the focus is
+// long.
+std::string reduplicatedCorpus(std::mt19937& random) {
+  const std::vector<std::string> syllables = {"ba/", "bi/", "ku/", "do/", "ma/"};
+  std::string corpus;
+  const int tokens = 60 + random() % 60;
+  for (int t = 0; t < tokens; ++t) {
+    const std::string& syllable = syllables[random() % syllables.size()];
+    for (int copies = 1 + random() % 4; copies > 0; --copies) corpus += syllable;
+  }
+  return corpus + "/";
+}
+
+// The kept counts, the priority order and the listing's order against a
+// recount, and the focus against naive focusing.
+void checkAgainstRecount(System& system, int step) {
+  const Recount counts = recount(system);
+  ASSERT_EQ(SystemInspector::total(system), counts.total) << "step " << step;
+  for (int i = 1; i < system.chunks.lastChunk; ++i) {
+    const double kept = SystemInspector::codelength(system, i);
+    ASSERT_EQ(std::memcmp(&kept, &counts.codelength[i], sizeof kept), 0)
+        << "codelength of " << i << " at step " << step;
+    if (!system.chunks.chunks[i].isDeleted) {
+      ASSERT_EQ(system.chunks.chunks[i].frequency, counts.frequency[i]) << "step " << step;
+    }
+  }
+  const std::vector<int> order = naivePriority(counts.codelength);
+  for (int i = 1; i < system.chunks.lastChunk; ++i) {
+    system.chunks.chunks[i].codelength = counts.codelength[i];
+  }
+  system.chunks.updateChunkPriority();
+  ASSERT_EQ(std::vector<int>(system.chunks.priority.get() + 1,
+                             system.chunks.priority.get() + system.chunks.lastChunk),
+            order)
+      << "step " << step;
+  // The listing's kept frequency order must give the same priority order.
+  int live = 0;
+  for (int i = 1; i < system.chunks.lastChunk; ++i) live += !system.chunks.chunks[i].isDeleted;
+  ASSERT_EQ(SystemInspector::prepareLexiconListing(system), live) << "step " << step;
+  ASSERT_EQ(std::vector<int>(system.chunks.priority.get() + 1,
+                             system.chunks.priority.get() + system.chunks.lastChunk),
+            order)
+      << "listing order at step " << step;
+  std::vector<int> expectedFocus;
+  const bool expectedEnd = naiveFocusing(system, counts, order, expectedFocus);
+  ASSERT_EQ(SystemInspector::fillFocus(system), expectedEnd) << "step " << step;
+  ASSERT_EQ(readList(system.focus), expectedFocus) << "step " << step;
+}
+
+void checkEveryStep(System& system, long* steps) {
+  for (int step = 1;; ++step) {
+    checkAgainstRecount(system, step);
+    if (testing::Test::HasFatalFailure() || system.processOneStep(0, step)) break;
+    ++*steps;
+  }
+}
+
+// The learner under test sends every focus to the window and lays out only
+// the oldest elements it needs; its twin grows every focus and lays it out
+// whole, and is checked against recounts and naive focusing. Before every
+// step the two foci must agree, and after it the two learners' memories,
+// inputs, tables and gains: a wrong element that the step reads would show
+// there, not in the focus.
+void checkAgainstGrowingTwin(System& fast, System& grown, long* steps) {
+  SystemInspector::sendEveryFocusToWindow(fast);
+  SystemInspector::growEveryFocus(grown);
+  grown.wholeFocusWanted = true;
+  for (int step = 1;; ++step) {
+    checkAgainstRecount(grown, step);
+    if (testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(SystemInspector::fillFocus(fast), SystemInspector::fillFocus(grown)) << step;
+    ASSERT_EQ(readList(fast.focus), readList(grown.focus)) << "step " << step;
+    const bool end = fast.processOneStep(0, step);
+    ASSERT_EQ(grown.processOneStep(0, step), end) << "step " << step;
+    ASSERT_EQ(readList(fast.stimuliChunks), readList(grown.stimuliChunks)) << "step " << step;
+    ASSERT_EQ(readList(fast.inputStream), readList(grown.inputStream)) << "step " << step;
+    ASSERT_EQ(fast.chunks.lastChunk, grown.chunks.lastChunk) << "step " << step;
+    for (int i = 1; i < fast.chunks.lastChunk; ++i) {
+      ASSERT_EQ(fast.chunks.chunks[i].isDeleted, grown.chunks.chunks[i].isDeleted) << i;
+    }
+    ASSERT_EQ(std::memcmp(&fast.lastGain, &grown.lastGain, sizeof fast.lastGain), 0) << step;
+    ASSERT_EQ(fast.lastCreated, grown.lastCreated) << "step " << step;
+    if (end) {
+      ASSERT_EQ(readList(fast.focus), readList(grown.focus)) << "the last focus";
+      return;
+    }
+    ++*steps;
+  }
+}
+
 TEST(Differential, KeptCountsAndFocusMatchNaiveRecountEveryStep) {
   std::mt19937 random(20261211);
   const int memories[] = {150, 80, 40, 0, -4, 400, 1500};
@@ -160,43 +282,128 @@ TEST(Differential, KeptCountsAndFocusMatchNaiveRecountEveryStep) {
     system.stimuliChunksSizeMax = memories[random() % 7];
     system.focusSizeMax = foci[random() % 7];
     system.loadInputFromString(randomCorpus(random));
-    for (int step = 1;; ++step) {
-      const Recount counts = recount(system);
-      ASSERT_EQ(SystemInspector::total(system), counts.total) << "step " << step;
-      for (int i = 1; i < system.chunks.lastChunk; ++i) {
-        const double kept = SystemInspector::codelength(system, i);
-        ASSERT_EQ(std::memcmp(&kept, &counts.codelength[i], sizeof kept), 0)
-            << "codelength of " << i << " at step " << step;
-        if (!system.chunks.chunks[i].isDeleted) {
-          ASSERT_EQ(system.chunks.chunks[i].frequency, counts.frequency[i]) << "step " << step;
-        }
-      }
-      const std::vector<int> order = naivePriority(counts.codelength);
-      for (int i = 1; i < system.chunks.lastChunk; ++i) {
-        system.chunks.chunks[i].codelength = counts.codelength[i];
-      }
-      system.chunks.updateChunkPriority();
-      ASSERT_EQ(std::vector<int>(system.chunks.priority.get() + 1,
-                                 system.chunks.priority.get() + system.chunks.lastChunk),
-                order)
-          << "step " << step;
-      // The listing's kept frequency order must give the same priority order.
-      int live = 0;
-      for (int i = 1; i < system.chunks.lastChunk; ++i) live += !system.chunks.chunks[i].isDeleted;
-      ASSERT_EQ(SystemInspector::prepareLexiconListing(system), live) << "step " << step;
-      ASSERT_EQ(std::vector<int>(system.chunks.priority.get() + 1,
-                                 system.chunks.priority.get() + system.chunks.lastChunk),
-                order)
-          << "listing order at step " << step;
-      std::vector<int> expectedFocus;
-      const bool expectedEnd = naiveFocusing(system, counts, order, expectedFocus);
-      ASSERT_EQ(SystemInspector::fillFocus(system), expectedEnd) << "step " << step;
-      ASSERT_EQ(readList(system.focus), expectedFocus) << "step " << step;
-      if (system.processOneStep(0, step)) break;
-      ++steps;
-    }
+    checkEveryStep(system, &steps);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(steps, 3000);
+}
+
+// Every focus goes to the window here, short or long: on the streams above,
+// on reduplicated words and on dominated streams, whose foci span hundreds of
+// syllables.
+TEST(Differential, WindowLearnsAsGrowingEveryFocusDoes) {
+  std::mt19937 random(20261214);
+  const int memories[] = {150, 40, 0, 1500, 100000};
+  const int foci[] = {25, 12, 0, 60, 200, 2147483647};
+  long steps = 0;
+  for (int run = 0; run < 80; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    CoutCapture quiet;
+    const int memory = memories[random() % 5];
+    const int focus = foci[random() % 6];
+    const int kind = run % 4;
+    const std::string corpus = kind == 0   ? randomCorpus(random)
+                               : kind == 1 ? reduplicatedCorpus(random)
+                                           : dominatedCorpus(random);
+    System fast;
+    System grown;
+    for (System* system : {&fast, &grown}) {
+      system->stimuliChunksSizeMax = memory;
+      system->focusSizeMax = focus;
+      system->loadInputFromString(corpus);
+    }
+    checkAgainstGrowingTwin(fast, grown, &steps);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(steps, 3000);
+}
+
+// A long run of one syllable under a live chunk of two of it is one piece
+// whose prefixes factorize in two alternating ways: too irregular for the
+// window, which leaves the focus to be grown, with the same result.
+TEST(Differential, IrregularPieceFallsBackToGrowingTheFocus) {
+  for (const int focus : {25, 2147483647}) {
+    SCOPED_TRACE("focus " + std::to_string(focus));
+    CoutCapture quiet;
+    System fast;
+    System grown;
+    std::string corpus;
+    for (int i = 0; i < 150; ++i) corpus += "ba/";
+    for (System* system : {&fast, &grown}) {
+      system->focusSizeMax = focus;
+      system->loadInputFromString(corpus + "/di/ba/");
+      ASSERT_EQ(system->chunks.addChunk(1, 1), 3);  // ba, di, then ba + ba
+      system->updateCodelengths();
+    }
+    long steps = 0;
+    checkAgainstGrowingTwin(fast, grown, &steps);
+    EXPECT_GT(steps, 60);
+  }
+}
+
+// A deleted chunk ba + ba comes back while the focus, cut by its capacity,
+// is a run of ba alone: replacing pairs from the newest end merges the
+// oldest ba only if the run left after the capacity removes its newest
+// element is even. Capacity 10 takes five ba (2.47 bits each) and keeps
+// four, capacity 13 six and keeps five.
+TEST(Differential, EqualPairRevivedAtTheOldestEndOfALongFocus) {
+  for (const int focus : {10, 13}) {
+    SCOPED_TRACE("focus " + std::to_string(focus));
+    CoutCapture quiet;
+    std::string corpus;
+    for (int i = 0; i < 30; ++i) corpus += "ba/";
+    corpus += "/";
+    for (int i = 2; i <= 20; ++i) corpus += "s" + std::to_string(i) + "/";
+    // Six pairs of ba among 40 other syllables: T = 72, ba's frequency 13.
+    std::vector<int> memory;
+    for (int pair = 0; pair < 6; ++pair) memory.insert(memory.end(), {1, 1});
+    for (int i = 0; i < 40; ++i) memory.push_back(2 + i % 19);
+    System fast;
+    System grown;
+    for (System* system : {&fast, &grown}) {
+      system->focusSizeMax = focus;
+      system->loadInputFromString(corpus + "/");
+      const int pair = system->chunks.addChunk(1, 1);
+      system->chunks.chunks[pair].isDeleted = true;
+      fillList(system->stimuliChunks, memory);
+      system->updateCodelengths();
+    }
+    long steps = 0;
+    checkAgainstGrowingTwin(fast, grown, &steps);
+    EXPECT_GT(steps, 20);
+  }
+}
+
+// The memory's pair counts, kept as elements come and go and after a
+// replacement, against counting the pairs in the list.
+TEST(Differential, MemoryPairsMatchCountingThePairs) {
+  std::mt19937 random(20261215);
+  IntList memory(10);
+  MemoryPairs pairs;
+  long checked = 0;
+  for (int operation = 0; operation < 5000; ++operation) {
+    const int choice = random() % 10;
+    if (choice < 5) {
+      // Few ids, often repeated, so that runs of one id are long.
+      const int id = 1 + (random() % 3 == 0 ? 0 : random() % 4);
+      memory.addFirst(id);
+      pairs.addedNewest(id);
+    } else if (choice < 9) {
+      const int id = memory.removeLast();
+      if (id >= 0) pairs.removedOldest(id);
+    } else {
+      memory.replaceCoocc(1 + random() % 4, 1 + random() % 4, 5);
+      pairs.rebuild(memory);
+    }
+    for (int a = 1; a <= 5; ++a) {
+      for (int b = 1; b <= 5; ++b) {
+        ASSERT_EQ(pairs.count(a, b), memory.countCoocc(a, b))
+            << a << " " << b << " after operation " << operation;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 125000);
 }
 
 // Any focus, its syllables mixed with composite chunks and its elements
