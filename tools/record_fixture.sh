@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records the expected outputs of an end-to-end case folder by running a given
 # syllex binary on it: tools/record_fixture.sh BINARY CASE_DIR.
-# Used only for golden cases, whose reference is the straightforward engine.
+# Used only for golden cases, whose reference is the straightforward engine,
+# and recorded cases, whose reference is an earlier engine (see their READMEs).
 set -euo pipefail
 bin=$(realpath "$1")
 case_dir=$(realpath "$2")

@@ -1,4 +1,5 @@
-// End-to-end: every folder under tests/fixtures/{reasoned,golden}/ is a case.
+// End-to-end: every folder under tests/fixtures/{reasoned,golden,recorded}/ is a
+// case.
 //
 // A case holds the input files (param03.tmp, corpus.tmp, either may be absent),
 // optionally before/ with output files left by an earlier run, optionally a
@@ -22,7 +23,7 @@ namespace {
 
 std::vector<std::string> caseNames() {
   std::vector<std::string> names;
-  for (const char* group : {"reasoned", "golden"}) {
+  for (const char* group : {"reasoned", "golden", "recorded"}) {
     const fs::path dir = fs::path(SYLLEX_FIXTURES) / group;
     if (!fs::exists(dir)) continue;
     for (const auto& entry : fs::directory_iterator(dir)) {
