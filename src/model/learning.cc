@@ -7,8 +7,10 @@
 #include <climits>
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "containers/messages.h"
+#include "containers/number_text.h"
 #include "model/system.h"
 
 int System::updateCodelengths() {
@@ -200,10 +202,20 @@ double System::gainOf(int a, int b) const {
   const double P4 = std::log2(N2 / (AB + 1)) + std::log2(N2 / (A2 + 1)) + std::log2(N2 / (B2 + 1));
   const double P5 = R * std::log2(N2 / N);
   if (N <= 0 || A <= 0 || B <= 0 || A2 < 0 || B2 < 0 || R < 0 || N2 <= 0) {
-    engineMessages() << "ERREUR : calcul du gain incorrect." << '\n';
-    engineMessages() << "(N=" << N << "  A=" << A << "  B=" << B << "  AB=" << AB << ")" << '\n';
-    engineMessages() << "(P1=" << P1 << "  P2=" << P2 << "  P3=" << P3 << "  P4=" << P4
-                     << "   P5=" << P5 << ")" << '\n';
+    // Where one chunk dominates, every step writes this: written at once,
+    // its numbers formatted as the stream would, at a fraction of the cost.
+    std::string text;
+    text.reserve(256);
+    text += "ERREUR : calcul du gain incorrect.\n";
+    const char* labels[] = {
+        "(N=", "  A=", "  B=", "  AB=", ")\n(P1=", "  P2=", "  P3=", "  P4=", "   P5="};
+    const double values[] = {N, A, B, AB, P1, P2, P3, P4, P5};
+    for (int k = 0; k < 9; ++k) {
+      text += labels[k];
+      appendNumber(text, values[k]);
+    }
+    text += ")\n";
+    engineMessages() << text;
   }
   return -(P1 + P2 + P3 + P4 + P5);
 }

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "containers/messages.h"
+#include "containers/number_text.h"
 #include "model/system.h"
 
 namespace {
@@ -163,10 +163,10 @@ inline void copyShort(char* dst, const char* src, size_t n) {
 
 size_t Chunks::writeLexiconLines(std::string& buffer, size_t used, const int* ids, size_t count,
                                  double codelength) const {
-  // %g is what a stream's default formatting of a double writes.
+  std::string number;
+  appendNumber(number, codelength);
   char value[64];
-  size_t valueLength =
-      static_cast<size_t>(std::snprintf(value, sizeof value - 2, "%g", codelength));
+  size_t valueLength = number.copy(value, sizeof value - 2);
   value[valueLength++] = ' ';
   value[valueLength++] = '\n';
   char* out = &buffer[0] + used;
