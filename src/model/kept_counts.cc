@@ -35,6 +35,7 @@ int KeptCounts::recount(const IntList& memory) {
     total += chunk.frequency;
   }
   total_ = total;
+  ++liveness_;
   listingOrder_.invalidate();
   for (int i = 1; i < lastChunk; ++i) candidates_.propose(i, table_.chunks[i], uses_[i]);
   return total;
@@ -49,6 +50,7 @@ void KeptCounts::becameLive(int id) {
   Chunk& chunk = table_.chunks[id];
   chunk.frequency = uses_[id] + 1;
   total_ += chunk.frequency;
+  ++liveness_;
   listingOrder_.touch(id);
   addUses(chunk.idChild1, 1);
   addUses(chunk.idChild2, 1);
@@ -60,6 +62,7 @@ void KeptCounts::becameDeleted(int id) {
   chunk.isDeleted = true;
   chunk.codelength = 10000.0;
   total_ -= chunk.frequency;
+  ++liveness_;
   listingOrder_.touch(id);
   addUses(chunk.idChild1, -1);
   addUses(chunk.idChild2, -1);

@@ -52,6 +52,8 @@ class KeptCounts {
 
   int uses(int id) const { return uses_[id]; }
   int total() const { return total_; }
+  // Changes whenever a chunk becomes live or deleted, or on a recount.
+  unsigned liveness() const { return liveness_; }
   // A chunk's codelength from these counts, 10000 for a deleted one.
   double codelength(int id) const {
     const Chunk& chunk = table_.chunks[id];
@@ -73,6 +75,7 @@ class KeptCounts {
   Log2Cache log2_;
   std::vector<int> uses_;
   int total_ = 0;
+  unsigned liveness_ = 0;
   // memorySlot_[id] is id's index in memoryIds_ while memoryCount_[id] > 0.
   std::vector<int> memoryCount_;
   std::vector<int> memoryIds_;

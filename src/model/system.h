@@ -202,6 +202,11 @@ class System {
   bool itemsResolved_ = false;
   std::vector<std::vector<int>> itemDefinitions_;
   std::vector<int> itemNodes_;
+  // Each item's live chunk (0 if none) as of a liveness of the kept counts.
+  std::vector<int> itemChunks_;
+  std::vector<double> itemValues_;
+  unsigned itemsLiveness_ = 0;
+  bool itemChunksKnown_ = false;
 };
 
 #endif  // SYLLEX_MODEL_SYSTEM_H_

@@ -29,7 +29,7 @@ void SpecialItem::addValue(double value) {
   }
 }
 
-void SpecialItem::addValues(double value, int count) {
+void SpecialItem::addValuesAcrossBlocks(double value, int count) {
   // Up to the block's end in one loop; addValue completes the block.
   while (count > 0) {
     const int plain = std::min(count, timeCourseSize - 1 - timeCourseIndex);

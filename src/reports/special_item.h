@@ -22,7 +22,14 @@ class SpecialItem {
   void buildSpecialItem(int n);
   void addValue(double value);
   // addValue, count times.
-  void addValues(double value, int count);
+  void addValues(double value, int count) {
+    if (timeCourseIndex + count < timeCourseSize) {
+      for (int i = 0; i < count; ++i) blockSum += value;
+      timeCourseIndex += count;
+    } else {
+      addValuesAcrossBlocks(value, count);
+    }
+  }
   void calculateAverageValue();
   std::string toString() const;
 
@@ -33,6 +40,9 @@ class SpecialItem {
   int averagedTimeCourseSizeMax = 0;
   int timeCourseIndex = 0;
   int timeCourseSize = 0;
+
+ private:
+  void addValuesAcrossBlocks(double value, int count);
 };
 
 class SpecialItems {

@@ -80,13 +80,34 @@ void System::updateSpecialItems() {
 }
 
 // Nothing changes between the N recordings, so each item's value is looked up
-// once.
+// once; and an item's chunk changes only when a chunk becomes live or is
+// deleted, so the chunks are looked up again only then.
 void System::updateSpecialItemsForNSteps() {
   if (focus.getSize() == 0) return;
   const int syllables = static_cast<int>(chunks.definition(focus.oldest()).size());
   if (!itemsResolved_) resolveSpecialItems();
+  if (!itemChunksKnown_ || itemsLiveness_ != counts_.liveness()) {
+    itemChunks_.assign(specialItems.itemCount, 0);
+    for (int item = 0; item < specialItems.itemCount; ++item) {
+      if (itemDefinitions_[item].empty()) continue;
+      int& node = itemNodes_[item];
+      if (node < 0) node = trieNodeOf(itemDefinitions_[item]);
+      itemChunks_[item] = liveChunkAtNode(node);
+    }
+    itemsLiveness_ = counts_.liveness();
+    itemChunksKnown_ = true;
+  }
+  // The values first, then the additions: writing the sums cannot disturb
+  // the reads.
+  itemValues_.resize(specialItems.itemCount);
   for (int item = 0; item < specialItems.itemCount; ++item) {
-    specialItems.itemArray[item].addValues(specialItemValue(item), syllables);
+    const int id = itemChunks_[item];
+    itemValues_[item] = id > 0 ? codelengthOf(id) : 10.0;
+  }
+  SpecialItem* const items = specialItems.itemArray;
+  const double* const values = itemValues_.data();
+  for (int item = 0; item < specialItems.itemCount; ++item) {
+    items[item].addValues(values[item], syllables);
   }
 }
 
