@@ -29,18 +29,34 @@
 // anywhere in the utterance (every codelength is at most log2 of the total)
 // needs no piece beyond the first ones.
 //
+// Stepping. The step consumes one element of the focus, which never
+// straddles a cut: the rest of the first piece becomes a piece of its own,
+// since nothing before the utterance's new start can straddle anything, and
+// every later cut stays one. Each position is thus cut and typed once until
+// invalidate(); a step examines the runs up to where the focus stops, a
+// handful where one chunk dominates, whatever the length of the focus.
+// Laying the focus out costs its length, so the step lays out only the
+// elements it reads (see System) unless the focus is shown.
+//
 // Invariants, between calls:
 // - the window covers the utterance that begins at the input stream's oldest
-//   syllable; runs_ cover its positions from there to scanned_, each a cut,
-//   and a type's tree is the factorization of its syllables with the live
-//   chunks and the priority order of the step it was checked for;
+//   syllable; runs_ cover its positions from there to scanned_, each run's
+//   pieces are consecutive, and every piece boundary is a cut;
+// - a type's tree is the factorization of its prefixes with the live chunks
+//   and the priority order of the decision it was last checked for (or built
+//   at);
 // - the cuts stay cuts when a chunk is deleted, so only a chunk that becomes
-//   live (created or revived) or a rewritten input needs invalidate();
-//   a change of the priority order among a type's chunks, or the deletion of
+//   live (created or revived) or a rewritten input needs invalidate(); a
+//   change of the priority order among a type's chunks, or the deletion of
 //   one of them, is found when the type is next used, and the type is
 //   factorized again;
 // - the codelengths are read from the kept counts, which must not change
 //   between decide() and the last use of what it decided.
+//
+// A piece whose prefixes factorize in ways that share little (a long run of
+// one syllable under a chunk of two of it alternates with the parity of the
+// run) would need a tree quadratic in its length: the window gives up on it
+// and the caller grows the focus, as it always did.
 #ifndef SYLLEX_MODEL_FOCUS_WINDOW_H_
 #define SYLLEX_MODEL_FOCUS_WINDOW_H_
 

@@ -9,17 +9,21 @@
 // (a, a) counts, in each run of r a's, r / 2 (integer division) places.
 //
 // Invariants, after rebuild and after every call below: runs_ is the memory
-// cut into maximal runs of one id, oldest first; pairs_ holds, for each pair
-// of different ids, the number of places where a run of the first meets a run
-// of the second (entries that fall to 0 are erased); halves_[id] is the sum
-// over the runs of id of their length / 2. Ids outside 0 .. kSize - 1 take
-// part in runs and pairs but have no halves_ entry.
+// cut into maximal runs of one id, oldest first; the pair table holds, for
+// each pair of different ids, the number of places where a run of the first
+// meets a run of the second, and no pair whose count is 0; halves_[id] is the
+// sum over the runs of id of their length / 2. Ids outside 0 .. kSize - 1
+// take part in runs and pairs but have no halves_ entry (count(a, a) is 0 for
+// them; the memory only ever holds chunk ids).
+//
+// The pair table is an open-addressing table with linear probing and
+// removal by shifting back, so that counting again after a replacement in a
+// memory of thousands of elements allocates nothing.
 #ifndef SYLLEX_MODEL_MEMORY_PAIRS_H_
 #define SYLLEX_MODEL_MEMORY_PAIRS_H_
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 #include "containers/int_list.h"
@@ -48,11 +52,20 @@ class MemoryPairs {
   static uint64_t key(int a, int b) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
   }
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // no pair of different ids
+  size_t home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (keys_.size() - 1);
+  }
+  size_t slotOf(uint64_t key) const;  // the key's slot, or the empty one ending its probe
   void addPair(int a, int b, int delta);
+  void grow();
+  void erase(size_t slot);
   void addHalves(int id, int delta);
 
   std::deque<Run> runs_;
-  std::unordered_map<uint64_t, int> pairs_;
+  std::vector<uint64_t> keys_;  // a power of two of slots, at most half full
+  std::vector<int> counts_;
+  size_t used_ = 0;
   std::vector<int> halves_;
 };
 

@@ -375,17 +375,21 @@ TEST(Differential, EqualPairRevivedAtTheOldestEndOfALongFocus) {
 }
 
 // The memory's pair counts, kept as elements come and go and after a
-// replacement, against counting the pairs in the list.
+// replacement, against counting the pairs in the list. A few ids recur in
+// long runs; hundreds of others make the pair table grow and lose entries.
 TEST(Differential, MemoryPairsMatchCountingThePairs) {
   std::mt19937 random(20261215);
   IntList memory(10);
   MemoryPairs pairs;
   long checked = 0;
-  for (int operation = 0; operation < 5000; ++operation) {
+  auto anyId = [&] {
+    return random() % 4 == 0 ? 6 + static_cast<int>(random() % 300)
+                             : 1 + static_cast<int>(random() % 4);
+  };
+  for (int operation = 0; operation < 20000; ++operation) {
     const int choice = random() % 10;
     if (choice < 5) {
-      // Few ids, often repeated, so that runs of one id are long.
-      const int id = 1 + (random() % 3 == 0 ? 0 : random() % 4);
+      const int id = anyId();
       memory.addFirst(id);
       pairs.addedNewest(id);
     } else if (choice < 9) {
@@ -395,15 +399,21 @@ TEST(Differential, MemoryPairsMatchCountingThePairs) {
       memory.replaceCoocc(1 + random() % 4, 1 + random() % 4, 5);
       pairs.rebuild(memory);
     }
+    std::vector<std::pair<int, int>> asked;
     for (int a = 1; a <= 5; ++a) {
-      for (int b = 1; b <= 5; ++b) {
-        ASSERT_EQ(pairs.count(a, b), memory.countCoocc(a, b))
-            << a << " " << b << " after operation " << operation;
-        ++checked;
-      }
+      for (int b = 1; b <= 5; ++b) asked.push_back({a, b});
+    }
+    for (int k = 0; k < 10; ++k) asked.push_back({anyId(), anyId()});
+    for (int i = memory.first; i + 1 < memory.last && i < memory.first + 10; ++i) {
+      asked.push_back({memory.items[i + 1], memory.items[i]});
+    }
+    for (const auto& [a, b] : asked) {
+      ASSERT_EQ(pairs.count(a, b), memory.countCoocc(a, b))
+          << a << " " << b << " after operation " << operation;
+      ++checked;
     }
   }
-  EXPECT_EQ(checked, 125000);
+  EXPECT_GT(checked, 500000);
 }
 
 // Any focus, its syllables mixed with composite chunks and its elements
