@@ -16,6 +16,82 @@ void appendExact(std::string& text, double value) {
   text.append(out, end.ptr);
 }
 
+// %g's layout of the significant digits (at most six, the first not 0) of a
+// number whose first digit stands for 10^exponent.
+void appendLaidOut(std::string& text, bool negative, char* digits, int count, int exponent) {
+  while (count > 1 && digits[count - 1] == '0') --count;
+  char out[48];
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (exponent < -4 || exponent >= kPrecision) {
+    *o++ = digits[0];
+    if (count > 1) {
+      *o++ = '.';
+      for (int k = 1; k < count; ++k) *o++ = digits[k];
+    }
+    *o++ = 'e';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) *o++ = '0';
+    o = std::to_chars(o, out + sizeof out, magnitude).ptr;
+  } else if (exponent >= 0) {
+    for (int k = 0; k <= exponent; ++k) *o++ = k < count ? digits[k] : '0';
+    if (count > exponent + 1) {
+      *o++ = '.';
+      for (int k = exponent + 1; k < count; ++k) *o++ = digits[k];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = '.';
+    for (int k = -exponent - 1; k > 0; --k) *o++ = '0';
+    for (int k = 0; k < count; ++k) *o++ = digits[k];
+  }
+  text.append(out, o);
+}
+
+// The six digits as a scaled integer: s = |value| * 10^(5 - exponent) is the
+// exact product to within one rounding (powers of ten up to 10^22 are exact
+// doubles), 10^-10 at most for s below 10^6. Rounding s is then rounding the
+// exact product unless s lies that close to a halfway point, or to the ends
+// of the six-digit range: false for those.
+bool appendScaled(std::string& text, double value) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = std::fabs(value);
+  int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int shift = kPrecision - 1 - exponent;
+    if (shift < -22 || shift > 22) return false;
+    const double scaled = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
+    // log10 may miss the decade by one near a power of ten.
+    if (scaled < 99999.5 - 1e-9) {
+      --exponent;
+      continue;
+    }
+    if (scaled >= 999999.5 + 1e-9) {
+      ++exponent;
+      continue;
+    }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-9 || std::fabs(scaled - 999999.5) < 1e-9 ||
+        std::fabs(scaled - 99999.5) < 1e-9) {
+      return false;
+    }
+    long rounded = static_cast<long>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (rounded == 1000000) {
+      rounded = 100000;
+      ++exponent;
+    }
+    char digits[8];
+    std::to_chars(digits, digits + sizeof digits, rounded);
+    appendLaidOut(text, value < 0, digits, kPrecision, exponent);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void appendNumber(std::string& text, double value) {
@@ -36,6 +112,7 @@ void appendNumber(std::string& text, double value) {
     text.append(out, end.ptr);
     return;
   }
+  if (appendScaled(text, value)) return;
   // The shortest form, [-]d[.ddd]e(+|-)dd.
   char shortest[32];
   const char* const last =
@@ -72,32 +149,5 @@ void appendNumber(std::string& text, double value) {
       }
     }
   }
-  while (count > 1 && digits[count - 1] == '0') --count;
-  char out[48];
-  char* o = out;
-  if (negative) *o++ = '-';
-  if (exponent < -4 || exponent >= kPrecision) {
-    *o++ = digits[0];
-    if (count > 1) {
-      *o++ = '.';
-      for (int k = 1; k < count; ++k) *o++ = digits[k];
-    }
-    *o++ = 'e';
-    *o++ = exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(exponent);
-    if (magnitude < 10) *o++ = '0';
-    o = std::to_chars(o, out + sizeof out, magnitude).ptr;
-  } else if (exponent >= 0) {
-    for (int k = 0; k <= exponent; ++k) *o++ = k < count ? digits[k] : '0';
-    if (count > exponent + 1) {
-      *o++ = '.';
-      for (int k = exponent + 1; k < count; ++k) *o++ = digits[k];
-    }
-  } else {
-    *o++ = '0';
-    *o++ = '.';
-    for (int k = -exponent - 1; k > 0; --k) *o++ = '0';
-    for (int k = 0; k < count; ++k) *o++ = digits[k];
-  }
-  text.append(out, o);
+  appendLaidOut(text, negative, digits, count, exponent);
 }
