@@ -5,12 +5,17 @@
 //
 // The streams' own formatting converts the exact binary value with arbitrary
 // precision, which costs far more than the learning step that writes a
-// diagnostic. Here a value's shortest decimal form (the fewest digits that
-// read back as the same double) is rounded to six digits instead. Both give
-// the same digits, since a normal double lies within 2^-53 of its shortest
-// form, unless that form has exactly seven digits ending in 5: the value then
-// lies just above or below the halfway point and only the exact conversion
-// can tell. That case, subnormal numbers, inf and nan take the exact one.
+// diagnostic. Here the six digits come, in turn, from:
+// - a whole number below 10^6: its own digits;
+// - one multiplication by a power of ten, whose rounding error (10^-10 on
+//   the six-digit integer) cannot change the rounding unless the product
+//   lies that close to a halfway point or to the ends of its decade;
+// - the shortest decimal form (the fewest digits that read back as the same
+//   double), rounded to six digits: a normal double lies within a relative
+//   2^-53 of it, so both round alike unless that form has exactly seven
+//   digits ending in 5, the value then lying just above or below the halfway
+//   point;
+// - the exact conversion, for those ties, subnormal numbers, inf and nan.
 #ifndef SYLLEX_CONTAINERS_NUMBER_TEXT_H_
 #define SYLLEX_CONTAINERS_NUMBER_TEXT_H_
 

@@ -204,12 +204,11 @@ double System::gainOf(int a, int b) const {
   if (N <= 0 || A <= 0 || B <= 0 || A2 < 0 || B2 < 0 || R < 0 || N2 <= 0) {
     // Where one chunk dominates, every step writes this: written at once,
     // its numbers formatted as the stream would, at a fraction of the cost.
-    std::string text;
-    text.reserve(256);
-    text += "ERREUR : calcul du gain incorrect.\n";
-    const char* labels[] = {
+    static const std::string labels[] = {
         "(N=", "  A=", "  B=", "  AB=", ")\n(P1=", "  P2=", "  P3=", "  P4=", "   P5="};
     const double values[] = {N, A, B, AB, P1, P2, P3, P4, P5};
+    std::string& text = diagnostic_;
+    text.assign("ERREUR : calcul du gain incorrect.\n");
     for (int k = 0; k < 9; ++k) {
       text += labels[k];
       appendNumber(text, values[k]);

@@ -198,7 +198,8 @@ class System {
   // focus to the window.
   int growing_ = 64;
   bool listingFromGroups_ = false;
-  std::string resultBuffer_;  // kept from step to step: it only grows
+  std::string resultBuffer_;        // kept from step to step: it only grows
+  mutable std::string diagnostic_;  // the gain's, kept from step to step
   bool itemsResolved_ = false;
   std::vector<std::vector<int>> itemDefinitions_;
   std::vector<int> itemNodes_;
