@@ -27,7 +27,7 @@ TIME = "/usr/bin/time"
 
 
 def timed_run(binary, folder):
-    """Runs the binary once in the folder; returns (seconds, peak KiB).
+    """Runs the binary once in the folder; returns (seconds, peak KiB, CPU seconds).
 
     The peak comes from /usr/bin/time where it exists: a child forked from
     this interpreter would count the interpreter's own pages in its peak.
@@ -48,16 +48,24 @@ def timed_run(binary, folder):
     if status != 0:
         sys.exit(f"{binary} failed in {folder}")
     peak = usage.ru_maxrss
+    cpu = usage.ru_utime + usage.ru_stime  # the child's and those it waited for
     if os.path.exists(peak_file):
         with open(peak_file) as f:
             peak = int(f.read().split()[-1])
         os.remove(peak_file)
-    return seconds, peak
+    return seconds, peak, cpu
 
 
 def measure(binary, folder, runs):
+    """Median wall seconds and the largest peak KiB over the runs."""
+    return measure_with_cpu(binary, folder, runs)[:2]
+
+
+def measure_with_cpu(binary, folder, runs):
+    """measure, and the median CPU seconds (user and system)."""
     results = [timed_run(binary, folder) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+    return (statistics.median(r[0] for r in results), max(r[1] for r in results),
+            statistics.median(r[2] for r in results))
 
 
 def dd_seconds(folder, size, runs):
