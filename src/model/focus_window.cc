@@ -28,6 +28,11 @@ void FocusWindow::invalidate() {
   longestType_ = 1;
 }
 
+void FocusWindow::forgetInput() {
+  invalidate();
+  boundarySearch_ = BoundarySearch();
+}
+
 bool FocusWindow::inStep(const IntList& stream) const {
   return valid_ && stream_ == &stream && items_ == stream.items.get() &&
          origin_ - consumed_ == stream.last - 1 && consumed_ < end_;

@@ -46,10 +46,10 @@
 //   and the priority order of the decision it was last checked for (or built
 //   at);
 // - the cuts stay cuts when a chunk is deleted, so only a chunk that becomes
-//   live (created or revived) or a rewritten input needs invalidate(); a
-//   change of the priority order among a type's chunks, or the deletion of
-//   one of them, is found when the type is next used, and the type is
-//   factorized again;
+//   live (created or revived) needs invalidate(), and a rewritten input
+//   forgetInput(); a change of the priority order among a type's chunks, or
+//   the deletion of one of them, is found when the type is next used, and the
+//   type is factorized again;
 // - the codelengths are read from the kept counts, which must not change
 //   between decide() and the last use of what it decided.
 //
@@ -79,9 +79,11 @@ class FocusWindow {
   FocusWindow(const FocusWindow&) = delete;
   FocusWindow& operator=(const FocusWindow&) = delete;
 
-  // Forgets the window: a chunk has become live, or the input or the counts
-  // were rewritten.
+  // Forgets the window: a chunk has become live.
   void invalidate();
+  // Forgets the window and where the utterance ends: the input or the counts
+  // were rewritten.
+  void forgetInput();
 
   // Decides the focus of the stream, whose oldest element must be a syllable,
   // for this capacity. False when a piece is too irregular to be kept (its

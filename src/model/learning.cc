@@ -16,7 +16,7 @@
 int System::updateCodelengths() {
   const int total = counts_.recount(stimuliChunks);
   pairs_.rebuild(stimuliChunks);
-  window_.invalidate();
+  window_.forgetInput();
   refreshCodelengths();
   return total;
 }

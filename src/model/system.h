@@ -14,9 +14,10 @@
 // lays out only the focus's two oldest elements unless something shows the
 // focus (a trace, a step block, wholeFocusWanted) or the input is exhausted.
 // updateCodelengths is the full recount: it rewrites the frequency and
-// codelength fields and resets the kept counts. Code that writes fields or lists directly must call
-// it before using System again. Each public operation that the step also performs recounts, then
-// runs the step's own version, so that the two cannot drift apart.
+// codelength fields and resets the kept counts. Code that writes fields or
+// lists directly must call it before using System again. Each public
+// operation that the step also performs recounts, then runs the step's own
+// version, so that the two cannot drift apart.
 #ifndef SYLLEX_MODEL_SYSTEM_H_
 #define SYLLEX_MODEL_SYSTEM_H_
 
