@@ -187,11 +187,11 @@ double System::gainForChunk(int a, int b) {
   return gainOf(a, b);
 }
 
-double System::gainOf(int a, int b) const {
+double System::gainOf(int a, int b) {
   const double N = counts_.total() + 2;
   const double A = chunks.chunks[a].frequency + 1;
   const double B = chunks.chunks[b].frequency + 1;
-  const double AB = pairs_.count(a, b) + chunks.countCoocc(a, b) + 1;
+  const double AB = pairs_.count(stimuliChunks, a, b) + chunks.countCoocc(a, b) + 1;
   const double A2 = A - AB;
   const double B2 = B - AB;
   const double R = N - A - B + AB;

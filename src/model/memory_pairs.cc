@@ -7,15 +7,27 @@
 MemoryPairs::MemoryPairs() : keys_(64, kEmpty), counts_(64, 0), halves_(Chunks::kSize, 0) {}
 
 void MemoryPairs::rebuild(const IntList& memory) {
+  kept_ = false;
+  if (memory.getSize() >= kKeptFrom) build(memory);
+}
+
+void MemoryPairs::build(const IntList& memory) {
   runs_.clear();
   std::fill(keys_.begin(), keys_.end(), kEmpty);
   used_ = 0;
   std::fill(halves_.begin(), halves_.end(), 0);
+  size_ = 0;
   // Oldest first, as the memory is read.
-  for (int i = memory.last - 1; i >= memory.first; --i) addedNewest(memory.items[i]);
+  for (int i = memory.last - 1; i >= memory.first; --i) append(memory.items[i]);
+  kept_ = true;
 }
 
 void MemoryPairs::addedNewest(int id) {
+  if (kept_) append(id);
+}
+
+void MemoryPairs::append(int id) {
+  ++size_;
   if (!runs_.empty() && runs_.back().id == id) {
     Run& run = runs_.back();
     ++run.length;
@@ -27,7 +39,11 @@ void MemoryPairs::addedNewest(int id) {
 }
 
 void MemoryPairs::removedOldest(int id) {
-  if (runs_.empty() || runs_.front().id != id) return;  // not the memory's oldest: ignored
+  if (!kept_) return;
+  if (--size_ < kKeptUntil || runs_.empty() || runs_.front().id != id) {
+    kept_ = false;  // small again, or not the memory it followed
+    return;
+  }
   Run& run = runs_.front();
   if (run.length % 2 == 0) addHalves(id, -1);
   if (--run.length > 0) return;
@@ -35,7 +51,11 @@ void MemoryPairs::removedOldest(int id) {
   if (!runs_.empty()) addPair(id, runs_.front().id, -1);
 }
 
-int MemoryPairs::count(int a, int b) const {
+int MemoryPairs::count(const IntList& memory, int a, int b) {
+  if (!kept_) {
+    if (memory.getSize() < kKeptFrom) return memory.countCoocc(a, b);
+    build(memory);
+  }
   if (a == b) return a >= 0 && a < static_cast<int>(halves_.size()) ? halves_[a] : 0;
   const size_t slot = slotOf(key(a, b));
   return keys_[slot] == kEmpty ? 0 : counts_[slot];

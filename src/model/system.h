@@ -150,7 +150,7 @@ class System {
   // The syllable at a raw position of the input stream, 0 being the oldest.
   int rawSyllable(int position) const { return inputStream.items[inputStream.last - 1 - position]; }
   double createChunk();
-  double gainOf(int a, int b) const;
+  double gainOf(int a, int b);
   void trimStimuli();
   bool memoryExceedsCapacity() const;
   void deleteUnused();
@@ -199,8 +199,8 @@ class System {
   // focus to the window.
   int growing_ = 64;
   bool listingFromGroups_ = false;
-  std::string resultBuffer_;        // kept from step to step: it only grows
-  mutable std::string diagnostic_;  // the gain's, kept from step to step
+  std::string resultBuffer_;  // kept from step to step: it only grows
+  std::string diagnostic_;    // the gain's, kept from step to step
   bool itemsResolved_ = false;
   std::vector<std::vector<int>> itemDefinitions_;
   std::vector<int> itemNodes_;

@@ -374,9 +374,11 @@ TEST(Differential, EqualPairRevivedAtTheOldestEndOfALongFocus) {
   }
 }
 
-// The memory's pair counts, kept as elements come and go and after a
-// replacement, against counting the pairs in the list. A few ids recur in
-// long runs; hundreds of others make the pair table grow and lose entries.
+// The memory's pair counts against counting the pairs in the list, as
+// elements come and go and after a replacement, while the memory grows past
+// the size from which counts are kept and shrinks below the one where they
+// stop. A few ids recur in long runs; hundreds of others make the pair table
+// grow and lose entries.
 TEST(Differential, MemoryPairsMatchCountingThePairs) {
   std::mt19937 random(20261215);
   IntList memory(10);
@@ -387,8 +389,11 @@ TEST(Differential, MemoryPairsMatchCountingThePairs) {
                              : 1 + static_cast<int>(random() % 4);
   };
   for (int operation = 0; operation < 20000; ++operation) {
+    // Phases of 2,500 operations: growing to about 1,000 elements, then
+    // shrinking to none.
+    const bool growing = operation / 2500 % 2 == 0;
     const int choice = random() % 10;
-    if (choice < 5) {
+    if (choice < (growing ? 7 : 2)) {
       const int id = anyId();
       memory.addFirst(id);
       pairs.addedNewest(id);
@@ -408,7 +413,7 @@ TEST(Differential, MemoryPairsMatchCountingThePairs) {
       asked.push_back({memory.items[i + 1], memory.items[i]});
     }
     for (const auto& [a, b] : asked) {
-      ASSERT_EQ(pairs.count(a, b), memory.countCoocc(a, b))
+      ASSERT_EQ(pairs.count(memory, a, b), memory.countCoocc(a, b))
           << a << " " << b << " after operation " << operation;
       ++checked;
     }
