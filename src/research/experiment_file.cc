@@ -80,7 +80,8 @@ class Reader {
     fail(node, key, "expected true or false, not \"" + value + "\"");
   }
 
-  const YAML::Node& list(const YAML::Node& node, const std::string& key) const {
+  // By value: callers loop over the list of a node that required() made.
+  YAML::Node list(const YAML::Node& node, const std::string& key) const {
     if (!node.IsSequence() || node.size() == 0) fail(node, key, "expected a non-empty list");
     return node;
   }
