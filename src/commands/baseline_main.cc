@@ -61,9 +61,7 @@ int segment(const Options& options, const CLI::App& app) {
   outputs.checkDistinct();
 
   const std::string name = inputName(options.corpus);
-  ReadOptions reading;
-  reading.requireSyllables = true;
-  Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  Corpus corpus = readCorpus(options.corpus, format);
   double probability = options.probability;
   std::string goldName;
   if (kind == BaselineKind::kOracle) {
@@ -72,8 +70,7 @@ int segment(const Options& options, const CLI::App& app) {
       probability = boundaryRate(corpus);
     } else {
       goldName = inputName(options.gold);
-      probability =
-          boundaryRate(parseCorpus(readInput(options.gold), Format::kGold, goldName, reading));
+      probability = boundaryRate(readCorpus(options.gold, Format::kGold));
     }
   }
 

@@ -38,11 +38,7 @@ in the run's class. Layout:
    "totals": {"correct": ..., "over": ..., "under": ..., "mis": ...}}
 Bytes of a word that are not UTF-8 are written as \udcXX (XX their value).)";
 
-Corpus readGold(const std::string& path) {
-  ReadOptions reading;
-  reading.requireSyllables = true;
-  return parseCorpus(readInput(path), Format::kGold, inputName(path), reading);
-}
+Corpus readGold(const std::string& path) { return readCorpus(path, Format::kGold); }
 
 }  // namespace
 

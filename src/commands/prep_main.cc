@@ -73,7 +73,7 @@ int prepare(const Options& options, const CLI::App& app) {
   } else {
     Format from;
     parseFormat(options.from, &from);
-    corpus = parseCorpus(readInput(options.input), from, name, reading);
+    corpus = readCorpus(options.input, from);
   }
   if (options.stats) {
     const CorpusStats stats = corpusStats(corpus, options.from != "corpus");

@@ -95,9 +95,7 @@ int segment(const Options& options, const CLI::App& app) {
     items = parseTestItems(readInput(options.testItems), inputName(options.testItems));
   }
   const std::string name = inputName(options.corpus);
-  ReadOptions reading;
-  reading.requireSyllables = true;
-  const Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  const Corpus corpus = readCorpus(options.corpus, format);
 
   Run result;
   {

@@ -64,13 +64,11 @@ int segment(const Options& options) {
     items = parseTestItems(readInput(options.testItems), inputName(options.testItems));
   }
   const std::string name = inputName(options.corpus);
-  ReadOptions reading;
-  reading.requireSyllables = true;
-  Corpus corpus = parseCorpus(readInput(options.corpus), format, name, reading);
+  Corpus corpus = readCorpus(options.corpus, format);
   const std::string trainName = options.train.empty() ? name : inputName(options.train);
   Corpus training;
   if (!options.train.empty()) {
-    training = parseCorpus(readInput(options.train), trainFormat, trainName, reading);
+    training = readCorpus(options.train, trainFormat);
   }
 
   const auto started = std::chrono::steady_clock::now();

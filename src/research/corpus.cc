@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "model/input_format.h"
+#include "research/input.h"
 
 bool parseFormat(const std::string& name, Format* format) {
   if (name == "corpus") {
@@ -111,32 +112,6 @@ Corpus parseLearnerInput(const std::string& text, const std::string& file) {
   return corpus;
 }
 
-// Calls f(line, number) for each line of the text, carriage return before a
-// line feed excluded.
-template <typename F>
-void forEachLine(const std::string& text, F f) {
-  size_t start = 0;
-  int number = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    f(text.substr(start, end - start), ++number);
-    start = next;
-  }
-}
-
-template <typename F>
-void forEachToken(const std::string& line, F f) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    const size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
-    if (i > start) f(line.substr(start, i - start));
-  }
-}
-
 Corpus parseGold(const std::string& text, const std::string& file) {
   CorpusBuilder builder;
   forEachLine(text, [&](const std::string& line, int number) {
@@ -207,8 +182,6 @@ Corpus parseTagged(const std::string& text, const std::string& file) {
 
 }  // namespace
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 namespace {
 
 // Refuses a corpus or gold text that carries the tagged format's markers.
@@ -264,6 +237,12 @@ Corpus parseCorpus(const std::string& text, Format format, const std::string& na
   }
   if (options.requireSyllables && corpus.syllables.empty()) noSyllable(text, format, name);
   return corpus;
+}
+
+Corpus readCorpus(const std::string& path, Format format) {
+  ReadOptions reading;
+  reading.requireSyllables = true;
+  return parseCorpus(readInput(path), format, inputName(path), reading);
 }
 
 std::string toCorpusText(const Corpus& corpus) {

@@ -16,7 +16,8 @@
 //   each syllable and ";eword" after each word's last syllable. A syllable's
 //   text is its phones joined with nothing between them.
 //
-// Blanks are space, tab, carriage return, vertical tab and form feed.
+// Blanks are those of lines.h: space, tab, carriage return, vertical tab and
+// form feed.
 #ifndef SYLLEX_RESEARCH_CORPUS_H_
 #define SYLLEX_RESEARCH_CORPUS_H_
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "research/errors.h"
+#include "research/lines.h"
 
 enum class Format { kCorpus, kGold, kTagged };
 
@@ -63,13 +65,15 @@ struct ReadOptions {
 Corpus parseCorpus(const std::string& text, Format format, const std::string& name,
                    const ReadOptions& options = ReadOptions());
 
+// A command's corpus input ("-" standard input), read and parsed in the
+// format; one without any syllable is refused. Throws InputError.
+Corpus readCorpus(const std::string& path, Format format);
+
 // The learner's input format: each utterance's syllables closed by "/", one
 // more "/" at the end of the utterance (but after an open last utterance),
 // one utterance a line.
 std::string toCorpusText(const Corpus& corpus);
 // The gold format; needs word boundaries (hasWords, or an empty corpus).
 std::string toGoldText(const Corpus& corpus);
-
-bool isBlank(char c);
 
 #endif  // SYLLEX_RESEARCH_CORPUS_H_

@@ -2,32 +2,6 @@
 
 namespace {
 
-// The blank-separated tokens of a line.
-Phones tokens(const std::string& line) {
-  Phones out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    const size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
-// Calls f(line, number) for each line of the text, without its line feed.
-template <typename F>
-void forEachLine(const std::string& text, F f) {
-  size_t start = 0;
-  int number = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    f(text.substr(start, end - start), ++number);
-    start = end + 1;
-  }
-}
-
 std::string spaced(const Phones& phones) {
   std::string text;
   for (const std::string& phone : phones) text += (text.empty() ? "" : " ") + phone;
@@ -40,10 +14,10 @@ SyllabificationRules parseSyllabificationRules(const std::string& vowelsText,
                                                const std::string& onsetsText) {
   SyllabificationRules rules;
   forEachLine(vowelsText, [&](const std::string& line, int) {
-    for (const std::string& vowel : tokens(line)) rules.vowels.insert(vowel);
+    for (const std::string& vowel : tokensOf(line)) rules.vowels.insert(vowel);
   });
   forEachLine(onsetsText, [&](const std::string& line, int) {
-    Phones onset = tokens(line);
+    Phones onset = tokensOf(line);
     if (!onset.empty()) rules.onsets.insert(std::move(onset));
   });
   return rules;
@@ -85,7 +59,7 @@ Syllabified syllabifyPhones(const std::string& text, const std::string& name,
   forEachLine(text, [&](const std::string& line, int number) {
     std::vector<std::vector<Phones>> utterance;
     Phones word;
-    for (const std::string& token : tokens(line)) {
+    for (const std::string& token : tokensOf(line)) {
       if (token == ";esyll") {
         throw InputError(name, number,
                          "\";esyll\" in a phone transcription (phones and \";eword\" only: the "
