@@ -81,13 +81,19 @@ compare:
   learners: 2
 YAML
 
+snake() {  # snake NAME WHAT SNAKEFILE CONFIG RESULTS [snakemake options...]
+  local name=$1 what=$2 snakefile=$3 config=$4 results=$5
+  shift 5
+  mkdir -p "$work/$name"
+  (cd "$work/$name" && snakemake -s "$root/workflow/$snakefile" --configfile "$work/$config" \
+    --config results="$work/$name/$results" --quiet "$@") >"$work/$name-$what.log" 2>&1 ||
+    { echo "ci.sh: the $name $what failed:"; tail -40 "$work/$name-$what.log"; exit 1; }
+}
+
 fit() {  # fit NAME [snakemake options...]
   local name=$1
   shift
-  mkdir -p "$work/$name"
-  (cd "$work/$name" && snakemake -s "$root/workflow/fit.smk" --configfile "$work/fit.yaml" \
-    --config results="$work/$name/fit" --quiet "$@") >"$work/$name-fit.log" 2>&1 ||
-    { echo "ci.sh: the $name fit failed:"; tail -40 "$work/$name-fit.log"; exit 1; }
+  snake "$name" fit fit.smk fit.yaml fit "$@"
   echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) settings," \
     "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models compared"
 }
@@ -95,10 +101,7 @@ fit() {  # fit NAME [snakemake options...]
 sweep() {  # sweep NAME [snakemake options...]
   local name=$1
   shift
-  mkdir -p "$work/$name"
-  (cd "$work/$name" && snakemake -s "$root/workflow/Snakefile" --configfile "$work/ci.yaml" \
-    --config results="$work/$name/results" --quiet "$@") >"$work/$name.log" 2>&1 ||
-    { echo "ci.sh: the $name sweep failed:"; tail -40 "$work/$name.log"; exit 1; }
+  snake "$name" sweep Snakefile ci.yaml results "$@"
   echo "$name sweep: $(($(wc -l <"$work/$name/results/runs.tsv") - 1)) runs," \
     "$(ls "$work/$name/results/plots" | wc -l) plot files"
 }
