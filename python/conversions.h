@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "research/corpus.h"
+#include "research/formats/corpus.h"
 
 // The words of each utterance, in gold form (kI/ti). A corpus without word
 // boundaries gives each utterance as one word.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "interrupt.h"
-#include "research/experiment.h"
-#include "research/experiment_file.h"
+#include "research/experiments/experiment.h"
+#include "research/experiments/experiment_file.h"
 #include "text.h"
 
 namespace syllex_python {

@@ -8,9 +8,8 @@
 #include "conversions.h"
 #include "interrupt.h"
 #include "records.h"
-#include "research/output.h"
-#include "research/run.h"
-#include "research/scores.h"
+#include "research/learner/run.h"
+#include "research/evaluation/scores.h"
 #include "text.h"
 
 namespace syllex_python {

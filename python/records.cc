@@ -4,7 +4,7 @@
 
 #include "conversions.h"
 #include "model/input_format.h"
-#include "research/test_items.h"
+#include "research/learner/item_measures.h"
 #include "text.h"
 
 namespace syllex_python {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/learner.h"
-#include "research/corpus.h"
-#include "research/test_items.h"
+#include "research/formats/corpus.h"
+#include "research/learner/item_measures.h"
 
 namespace syllex_python {
 

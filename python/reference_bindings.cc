@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "records.h"
-#include "research/baseline.h"
-#include "research/corpus.h"
-#include "research/stats.h"
-#include "research/syllabify.h"
-#include "research/transitional.h"
+#include "research/references/baseline.h"
+#include "research/formats/corpus.h"
+#include "research/evaluation/stats.h"
+#include "research/formats/syllabify.h"
+#include "research/references/transitional.h"
 #include "text.h"
 
 namespace syllex_python {

@@ -10,7 +10,7 @@
 #include "interrupt.h"
 #include "model/learner.h"
 #include "records.h"
-#include "research/run.h"
+#include "research/learner/run.h"
 #include "text.h"
 
 namespace syllex_python {

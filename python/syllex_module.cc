@@ -14,8 +14,8 @@
 #include "parameters.h"
 #include "records.h"
 #include "reference_bindings.h"
-#include "research/corpus.h"
-#include "research/output.h"
+#include "research/formats/corpus.h"
+#include "research/core/errors.h"
 #include "stepping.h"
 
 namespace py = pybind11;

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "research/input.h"
+#include "research/core/input.h"
 
 namespace syllex_python {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "research/corpus.h"
-#include "research/messages.h"
+#include "research/formats/corpus.h"
+#include "research/learner/messages.h"
 
 namespace syllex_python {
 

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "commands/command_line.h"
-#include "research/baseline.h"
-#include "research/corpus.h"
-#include "research/input.h"
-#include "research/output.h"
-#include "research/reference_summary.h"
+#include "research/references/baseline.h"
+#include "research/formats/corpus.h"
+#include "research/core/input.h"
+#include "commands/output.h"
+#include "research/formats/summary.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "research/errors.h"
-#include "research/messages.h"
+#include "research/core/errors.h"
+#include "research/learner/messages.h"
 
 // Sets the command's name, description, --version flag and the exit codes
 // at the end of --help; footer, if given, comes before them.

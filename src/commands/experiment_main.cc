@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "research/experiment.h"
-#include "research/experiment_file.h"
-#include "research/input.h"
-#include "research/output.h"
+#include "research/experiments/experiment.h"
+#include "research/experiments/experiment_file.h"
+#include "research/core/input.h"
+#include "commands/output.h"
 
 extern char** environ;
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "research/corpus.h"
-#include "research/language.h"
-#include "research/output.h"
+#include "research/formats/corpus.h"
+#include "research/experiments/language.h"
+#include "commands/output.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"", "syllex-lang"};

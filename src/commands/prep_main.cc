@@ -3,11 +3,11 @@
 #include <string>
 
 #include "commands/command_line.h"
-#include "research/corpus.h"
-#include "research/input.h"
-#include "research/output.h"
-#include "research/stats.h"
-#include "research/syllabify.h"
+#include "research/formats/corpus.h"
+#include "research/core/input.h"
+#include "commands/output.h"
+#include "research/evaluation/stats.h"
+#include "research/formats/syllabify.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "commands/command_line.h"
 #include "model/input_format.h"
 #include "model/parameters.h"
-#include "research/corpus.h"
-#include "research/input.h"
-#include "research/output.h"
-#include "research/run.h"
-#include "research/test_items.h"
+#include "research/formats/corpus.h"
+#include "research/core/input.h"
+#include "commands/output.h"
+#include "research/learner/run.h"
+#include "research/learner/item_measures.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "research/corpus.h"
-#include "research/input.h"
-#include "research/output.h"
-#include "research/reference_summary.h"
-#include "research/test_items.h"
-#include "research/transitional.h"
+#include "research/formats/corpus.h"
+#include "research/core/input.h"
+#include "commands/output.h"
+#include "research/formats/summary.h"
+#include "research/formats/test_items.h"
+#include "research/references/transitional.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_research.h"
-#include "research/scores.h"
+#include "research/evaluation/scores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);

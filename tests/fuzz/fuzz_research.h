@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "research/corpus.h"
+#include "research/formats/corpus.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "model/input_format.h"
-#include "research/test_items.h"
+#include "research/formats/test_items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

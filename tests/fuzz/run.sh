@@ -29,7 +29,7 @@ build_engine() {
   mkdir -p "$build/engine"
   rm -f "$build"/engine/*.o
   for source in "$root"/src/containers/*.cc "$root"/src/model/*.cc "$root"/src/reports/*.cc \
-    "$root"/src/research/*.cc; do
+    "$root"/src/research/*/*.cc; do
     [[ $(basename "$source") == main.cc || $source == *_test.cc ]] && continue
     # Instrumented for coverage, without the libFuzzer main that the targets link.
     "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$source" \

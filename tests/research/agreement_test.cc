@@ -1,4 +1,4 @@
-#include "research/agreement.h"
+#include "research/experiments/agreement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "research/baseline.h"
+#include "research/references/baseline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "research/corpus.h"
+#include "research/formats/corpus.h"
 
 #include <gtest/gtest.h>
 

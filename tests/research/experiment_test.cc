@@ -1,4 +1,4 @@
-#include "research/experiment.h"
+#include "research/experiments/experiment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "research/corpus.h"
-#include "research/experiment_file.h"
-#include "research/forced_choice.h"
+#include "research/formats/corpus.h"
+#include "research/experiments/experiment_file.h"
+#include "research/experiments/forced_choice.h"
 
 namespace {
 

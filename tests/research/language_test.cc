@@ -1,4 +1,4 @@
-#include "research/language.h"
+#include "research/experiments/language.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "research/messages.h"
+#include "research/learner/messages.h"
 
 #include <gtest/gtest.h>
 

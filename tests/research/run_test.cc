@@ -1,4 +1,4 @@
-#include "research/run.h"
+#include "research/learner/run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "containers/int_list.h"
 #include "model/input_format.h"
-#include "research/test_items.h"
+#include "research/learner/item_measures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "research/scores.h"
+#include "research/evaluation/scores.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "research/stats.h"
+#include "research/evaluation/stats.h"
 
 #include <gtest/gtest.h>
 

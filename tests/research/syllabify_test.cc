@@ -1,4 +1,4 @@
-#include "research/syllabify.h"
+#include "research/formats/syllabify.h"
 
 #include <gtest/gtest.h>
 

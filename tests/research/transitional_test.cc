@@ -1,4 +1,6 @@
-#include "research/transitional.h"
+#include "research/references/transitional.h"
+
+#include "research/core/numbers.h"
 
 #include <gtest/gtest.h>
 

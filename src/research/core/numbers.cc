@@ -1,0 +1,62 @@
+#include "research/core/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+std::string exactNumber(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+double exactSum(const std::vector<double>& values) {
+  // Shewchuk's partials: non-overlapping doubles whose sum is exact.
+  std::vector<double> partials;
+  double infinite = 0.0;
+  for (double x : values) {
+    if (!std::isfinite(x)) {
+      infinite += x;
+      continue;
+    }
+    size_t kept = 0;
+    for (size_t j = 0; j < partials.size(); ++j) {
+      double y = partials[j];
+      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+      const double high = x + y;
+      const double low = y - (high - x);
+      if (low != 0.0) partials[kept++] = low;
+      x = high;
+    }
+    partials.resize(kept);
+    partials.push_back(x);
+  }
+  if (infinite != 0.0 || std::isnan(infinite)) return infinite;
+  // Adds the partials from the largest, then corrects a sum that lies
+  // exactly halfway between two doubles by the sign of what is left.
+  size_t n = partials.size();
+  if (n == 0) return 0.0;
+  double high = partials[--n];
+  double low = 0.0;
+  while (n > 0) {
+    const double x = high;
+    const double y = partials[--n];
+    high = x + y;
+    low = y - (high - x);
+    if (low != 0.0) break;
+  }
+  if (n > 0 && ((low < 0 && partials[n - 1] < 0) || (low > 0 && partials[n - 1] > 0))) {
+    const double y = low * 2;
+    const double x = high + y;
+    if (y == x - high) high = x;
+  }
+  return high;
+}
+
+double exactMean(const std::vector<double>& values) {
+  if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
+  return exactSum(values) / static_cast<double>(values.size());
+}

@@ -1,0 +1,325 @@
+#include "research/experiments/experiment_file.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "research/formats/corpus.h"
+#include "research/core/input.h"
+
+namespace {
+
+const std::set<std::string> kDesignKeys = {
+    "words",       "word_lengths", "inventory",           "tokens",
+    "frequencies", "rare_apart",   "words_per_utterance", "foils"};
+
+// Reading one file: every error names it, the line and the key.
+class Reader {
+ public:
+  explicit Reader(std::string name) : name_(std::move(name)) {}
+
+  [[noreturn]] void fail(const YAML::Node& node, const std::string& key,
+                         const std::string& message) const {
+    const int line = node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+    throw InputError(name_, line, (key.empty() ? "" : key + ": ") + message);
+  }
+
+  // The map's keys, each a known one; the map itself must be one.
+  void checkKeys(const YAML::Node& map, const std::string& what,
+                 const std::set<std::string>& known) const {
+    if (!map.IsMap()) fail(map, what, "expected a mapping of keys");
+    for (const auto& entry : map) {
+      const std::string key = entry.first.Scalar();
+      if (!known.count(key)) fail(entry.first, key, "unknown key in " + what);
+    }
+  }
+
+  YAML::Node required(const YAML::Node& map, const std::string& key) const {
+    const YAML::Node node = map[key];
+    if (!node) fail(map, key, "missing");
+    return node;
+  }
+
+  std::string text(const YAML::Node& node, const std::string& key) const {
+    if (!node.IsScalar()) fail(node, key, "expected text");
+    return node.Scalar();
+  }
+
+  double real(const YAML::Node& node, const std::string& key) const {
+    const std::string value = text(node, key);
+    char* end = nullptr;
+    errno = 0;
+    const double x = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(x)) {
+      fail(node, key, "expected a number, not \"" + value + "\"");
+    }
+    return x;
+  }
+
+  long whole(const YAML::Node& node, const std::string& key, long least) const {
+    const std::string value = text(node, key);
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || x < least) {
+      fail(node, key,
+           "expected a whole number of at least " + std::to_string(least) + ", not \"" + value +
+               "\"");
+    }
+    return x;
+  }
+
+  bool flag(const YAML::Node& node, const std::string& key) const {
+    const std::string value = text(node, key);
+    if (value == "true") return true;
+    if (value == "false") return false;
+    fail(node, key, "expected true or false, not \"" + value + "\"");
+  }
+
+  // By value: callers loop over the list of a node that required() made.
+  YAML::Node list(const YAML::Node& node, const std::string& key) const {
+    if (!node.IsSequence() || node.size() == 0) fail(node, key, "expected a non-empty list");
+    return node;
+  }
+
+  std::string name(const YAML::Node& node, const std::string& key) const {
+    const std::string value = text(node, key);
+    const bool plain = !value.empty() && value.find_first_not_of(
+                                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
+                                             "UVWXYZ0123456789._-") == std::string::npos;
+    if (!plain)
+      fail(node, key, "use letters, digits, '.', '_' and '-' only, not \"" + value + "\"");
+    return value;
+  }
+
+  // One design key onto a design.
+  void designKey(const std::string& key, const YAML::Node& value, Design* design) const {
+    LanguageOptions& language = design->language;
+    if (key == "words") {
+      language.words.clear();
+      language.wordLengths.clear();
+      for (const YAML::Node& word : list(value, key)) {
+        try {
+          const std::vector<Word> parsed = parseWords(text(word, key));
+          if (parsed.size() != 1) fail(word, key, "one word an entry");
+          language.words.push_back(parsed[0]);
+        } catch (const LanguageError& e) {
+          fail(word, key, e.what());
+        }
+      }
+    } else if (key == "word_lengths") {
+      language.words.clear();
+      language.wordLengths.clear();
+      for (const YAML::Node& length : list(value, key)) {
+        language.wordLengths.push_back(static_cast<int>(whole(length, key, 1)));
+      }
+    } else if (key == "inventory") {
+      language.inventory.clear();
+      for (const YAML::Node& syllable : list(value, key)) {
+        language.inventory.push_back(text(syllable, key));
+      }
+    } else if (key == "tokens") {
+      language.tokens = whole(value, key, 1);
+      language.frequencies.clear();
+    } else if (key == "frequencies") {
+      language.frequencies.clear();
+      for (const YAML::Node& count : list(value, key)) {
+        language.frequencies.push_back(whole(count, key, 1));
+      }
+    } else if (key == "rare_apart") {
+      language.rareApart = flag(value, key);
+    } else if (key == "words_per_utterance") {
+      language.boundaryEvery = whole(value, key, 0);
+    } else if (key == "foils") {
+      if (!parseFoils(text(value, key), &design->foils)) {
+        fail(value, key,
+             "expected part-words, non-words, shifted-part-words or matched-part-words, not \"" +
+                 value.Scalar() + "\"");
+      }
+    }
+  }
+
+  HumanResult human(const YAML::Node& node, Report report) const {
+    const std::string what = "human";
+    HumanResult human;
+    if (report == Report::kPercentCorrect) {
+      checkKeys(node, what, {"n", "percent_correct", "sem"});
+      human.percent = real(required(node, "percent_correct"), "percent_correct");
+      human.sem = real(required(node, "sem"), "sem");
+    } else {
+      checkKeys(node, what, {"n", "word_mean", "word_sd", "foil_mean", "foil_sd", "t"});
+      human.wordMean = real(required(node, "word_mean"), "word_mean");
+      human.wordSd = real(required(node, "word_sd"), "word_sd");
+      human.foilMean = real(required(node, "foil_mean"), "foil_mean");
+      human.foilSd = real(required(node, "foil_sd"), "foil_sd");
+      human.t = real(required(node, "t"), "t");
+    }
+    human.n = whole(required(node, "n"), "n", 1);
+    return human;
+  }
+
+  // Builds the design once, so that a design that cannot be met is refused
+  // with the line of its condition.
+  void tryDesign(const YAML::Node& node, const Design& design) const {
+    try {
+      const Language language = makeLanguage(design.language);
+      const TestSet set = languageTestSet(language, design.foils, 1);
+      if (choicePairs(set).empty()) fail(node, "foils", "no word and foil of the same length");
+    } catch (const LanguageError& e) {
+      fail(node, "", std::string("the design cannot be built: ") + e.what());
+    }
+  }
+
+  Condition condition(const YAML::Node& node, const Experiment& experiment,
+                      const Design& shared) const {
+    std::set<std::string> known = kDesignKeys;
+    known.insert({"name", "value", "human"});
+    checkKeys(node, "a condition", known);
+    Condition condition;
+    condition.design = shared;
+    for (const auto& entry : node) {
+      const std::string key = entry.first.Scalar();
+      if (kDesignKeys.count(key)) designKey(key, entry.second, &condition.design);
+    }
+    LanguageOptions& language = condition.design.language;
+    if (language.words.empty() && language.wordLengths.empty()) {
+      fail(node, "words", "give words or word_lengths, in the design or the condition");
+    }
+    if (language.frequencies.empty()) language.balanced = true;
+    if (node["value"]) condition.value = real(node["value"], "value");
+    if (node["name"]) {
+      condition.name = name(node["name"], "name");
+    } else if (node["value"]) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", condition.value);
+      condition.name = text;
+    } else {
+      fail(node, "name", "give a name or a value");
+    }
+    condition.human = human(required(node, "human"), experiment.report);
+    tryDesign(node, condition.design);
+    return condition;
+  }
+
+  Experiment experiment(const YAML::Node& node, const std::string& citation) const {
+    checkKeys(
+        node, "an experiment",
+        {"name", "title", "varied", "report", "human_source", "citation", "design", "conditions"});
+    Experiment experiment;
+    experiment.file = name_;
+    experiment.name = name(required(node, "name"), "name");
+    if (node["title"]) experiment.title = text(node["title"], "title");
+    if (node["varied"]) experiment.varied = text(node["varied"], "varied");
+    experiment.citation = node["citation"] ? text(node["citation"], "citation") : citation;
+    experiment.humanSource = text(required(node, "human_source"), "human_source");
+    const YAML::Node report = required(node, "report");
+    if (!parseReport(text(report, "report"), &experiment.report)) {
+      fail(report, "report",
+           "expected percent-correct or preference, not \"" + report.Scalar() + "\"");
+    }
+    Design shared;
+    if (node["design"]) {
+      checkKeys(node["design"], "the design", kDesignKeys);
+      for (const auto& entry : node["design"]) {
+        designKey(entry.first.Scalar(), entry.second, &shared);
+      }
+    }
+    std::set<std::string> names;
+    for (const YAML::Node& entry : list(required(node, "conditions"), "conditions")) {
+      experiment.conditions.push_back(condition(entry, experiment, shared));
+      if (!names.insert(experiment.conditions.back().name).second) {
+        fail(entry, "name", "condition \"" + experiment.conditions.back().name + "\" given twice");
+      }
+    }
+    return experiment;
+  }
+
+  Model model(const YAML::Node& node) const {
+    checkKeys(node, "a model",
+              {"label", "model", "memory", "focus", "memory_sd", "focus_sd", "measure"});
+    Model model;
+    if (node["label"]) model.label = text(node["label"], "label");
+    if (node["model"]) {
+      const std::string kind = text(node["model"], "model");
+      if (kind == "tp") {
+        model.kind = ModelKind::kTransitional;
+      } else if (kind != "learner") {
+        fail(node["model"], "model", "expected learner or tp, not \"" + kind + "\"");
+      }
+    }
+    const std::pair<const char*, double*> numbers[] = {{"memory", &model.memory},
+                                                       {"focus", &model.focus},
+                                                       {"memory_sd", &model.memorySd},
+                                                       {"focus_sd", &model.focusSd}};
+    for (const auto& [key, value] : numbers) {
+      if (node[key]) *value = real(node[key], key);
+    }
+    if (node["measure"] && !parseTpMeasure(text(node["measure"], "measure"), &model.measure)) {
+      fail(node["measure"], "measure", "expected ftp, btp or mi");
+    }
+    try {
+      checkModel(model);
+    } catch (const std::invalid_argument& e) {
+      fail(node, "", e.what());
+    }
+    return model;
+  }
+
+  YAML::Node load(const std::string& text) const {
+    try {
+      return YAML::Load(text);
+    } catch (const YAML::ParserException& e) {
+      throw InputError(name_, e.mark.line + 1, "not YAML: " + e.msg);
+    }
+  }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
+std::vector<Experiment> parseExperiments(const std::string& text, const std::string& name) {
+  const Reader reader(name);
+  const YAML::Node root = reader.load(text);
+  reader.checkKeys(root, "the file", {"citation", "experiments"});
+  const std::string citation = reader.text(reader.required(root, "citation"), "citation");
+  std::vector<Experiment> experiments;
+  for (const YAML::Node& node : reader.list(reader.required(root, "experiments"), "experiments")) {
+    experiments.push_back(reader.experiment(node, citation));
+  }
+  checkDistinctNames(experiments);
+  return experiments;
+}
+
+std::vector<Experiment> readExperiments(const std::string& path) {
+  return parseExperiments(readInput(path), inputName(path));
+}
+
+std::vector<Model> parseModels(const std::string& text, const std::string& name) {
+  const Reader reader(name);
+  const YAML::Node root = reader.load(text);
+  reader.checkKeys(root, "the file", {"models"});
+  std::vector<Model> models;
+  for (const YAML::Node& node : reader.list(reader.required(root, "models"), "models")) {
+    models.push_back(reader.model(node));
+  }
+  return models;
+}
+
+std::vector<Model> readModels(const std::string& path) {
+  return parseModels(readInput(path), inputName(path));
+}
+
+void checkDistinctNames(const std::vector<Experiment>& experiments) {
+  std::set<std::string> names;
+  for (const Experiment& experiment : experiments) {
+    if (!names.insert(experiment.name).second) {
+      throw InputError(experiment.file, 0, "experiment " + experiment.name + " is defined twice");
+    }
+  }
+}

@@ -1,0 +1,622 @@
+#include "research/experiments/language.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+namespace {
+
+// Separate sequences for words, stream and non-words, from one seed.
+enum Stream : uint64_t { kWordStream = 1, kTokenStream = 2, kItemStream = 3 };
+
+Random randomFor(uint64_t seed, Stream stream) {
+  Random mixer(seed ^ (stream * 0xd1b54a32d192ed03ULL));
+  return Random(mixer.next());
+}
+
+std::string joined(const Word& word) {
+  std::string text;
+  for (const std::string& syllable : word) {
+    if (!text.empty()) text += '/';
+    text += syllable;
+  }
+  return text;
+}
+
+void checkWords(const std::vector<Word>& words) {
+  if (words.empty()) throw LanguageError("the language has no words");
+  std::set<Word> seen;
+  for (const Word& word : words) {
+    if (!seen.insert(word).second) throw LanguageError("word \"" + joined(word) + "\" given twice");
+  }
+}
+
+bool oneLength(const std::vector<Word>& words) {
+  return std::all_of(words.begin(), words.end(),
+                     [&](const Word& word) { return word.size() == words[0].size(); });
+}
+
+void checkOneLength(const std::vector<Word>& words, const char* what) {
+  if (!oneLength(words)) throw LanguageError(std::string(what) + " need words of one length");
+}
+
+// A list of numbers as the options give it: 2,2,3.
+template <typename Number>
+std::string listed(const std::vector<Number>& numbers) {
+  std::string text;
+  for (Number n : numbers) text += (text.empty() ? "" : ",") + std::to_string(n);
+  return text;
+}
+
+const std::vector<std::string>& checkedInventory(const LanguageOptions& options) {
+  if (options.inventory.empty()) return syllableInventory();
+  std::set<std::string> seen;
+  for (const std::string& syllable : options.inventory) {
+    if (syllable.empty()) throw LanguageError("empty syllable in the inventory");
+    if (syllable.find('/') != std::string::npos ||
+        std::any_of(syllable.begin(), syllable.end(), isBlank)) {
+      throw LanguageError("syllable \"" + syllable +
+                          "\" of the inventory holds a \"/\" or a blank");
+    }
+    if (!seen.insert(syllable).second) {
+      throw LanguageError("syllable \"" + syllable + "\" listed twice in the inventory");
+    }
+  }
+  return options.inventory;
+}
+
+// How many distinct words of k syllables the inventory spells, capped at cap.
+long wordsPossible(long syllables, int k, long cap) {
+  long count = 1;
+  for (int i = 0; i < k && count < cap; ++i) count *= syllables;
+  return std::min(count, cap);
+}
+
+// The lengths of the random words, one a word.
+std::vector<int> randomLengths(const LanguageOptions& options) {
+  if (!options.wordLengths.empty()) {
+    for (int k : options.wordLengths) {
+      if (k < 1) throw LanguageError("--word-lengths must be at least 1 each");
+    }
+    return options.wordLengths;
+  }
+  if (options.randomWords < 1) throw LanguageError("--random-words must be at least 1");
+  if (options.syllablesPerWord < 1) throw LanguageError("--syllables-per-word must be at least 1");
+  return std::vector<int>(options.randomWords, options.syllablesPerWord);
+}
+
+std::vector<Word> randomWords(const LanguageOptions& options) {
+  const std::vector<int> lengths = randomLengths(options);
+  const std::vector<std::string>& inventory = checkedInventory(options);
+  const long size = static_cast<long>(inventory.size());
+  Random random = randomFor(options.seed, kWordStream);
+  std::vector<Word> words;
+  if (!options.reuseSyllables) {
+    long needed = 0;
+    for (int k : lengths) needed += k;
+    if (needed > size) {
+      if (!options.wordLengths.empty()) {
+        throw LanguageError("words of " + listed(lengths) + " syllables need " +
+                            std::to_string(needed) + " syllables; the inventory has " +
+                            std::to_string(size));
+      }
+      throw LanguageError(std::to_string(lengths.size()) + " words of " +
+                          std::to_string(lengths[0]) + " syllables need " + std::to_string(needed) +
+                          " syllables; the inventory has " + std::to_string(size) +
+                          " (see --reuse-syllables)");
+    }
+    std::vector<std::string> shuffled = inventory;
+    for (size_t i = shuffled.size() - 1; i > 0; --i) {
+      std::swap(shuffled[i], shuffled[random.below(i + 1)]);
+    }
+    auto next = shuffled.begin();
+    for (int k : lengths) {
+      words.emplace_back(next, next + k);
+      next += k;
+    }
+    return words;
+  }
+  for (int k : lengths) {
+    const long wanted = std::count(lengths.begin(), lengths.end(), k);
+    if (wordsPossible(size, k, wanted) < wanted) {
+      throw LanguageError("the inventory spells only " +
+                          std::to_string(wordsPossible(size, k, wanted)) + " distinct words of " +
+                          std::to_string(k) + " syllables");
+    }
+  }
+  std::set<Word> seen;
+  for (int k : lengths) {
+    for (;;) {
+      Word word;
+      for (int i = 0; i < k; ++i) word.push_back(inventory[random.below(size)]);
+      if (seen.insert(word).second) {
+        words.push_back(word);
+        break;
+      }
+    }
+  }
+  return words;
+}
+
+// Whether the counts left can still be ordered with no word twice in a row,
+// the first of them not being previous (-1: none). Exactly when no word
+// outnumbers the others by more than one, and previous not even by one.
+bool orderable(const std::vector<long>& counts, long total, int previous) {
+  for (long count : counts) {
+    if (count > total - count + 1) return false;
+  }
+  return previous < 0 || counts[previous] <= total - counts[previous];
+}
+
+// Every word exactly its count, in an order drawn token by token.
+std::vector<int> orderCounts(std::vector<long> counts, bool allowRepeats, Random& random) {
+  long total = 0;
+  for (long count : counts) total += count;
+  std::vector<int> tokens;
+  tokens.reserve(total);
+  if (allowRepeats) {
+    for (size_t w = 0; w < counts.size(); ++w) tokens.insert(tokens.end(), counts[w], w);
+    for (size_t i = tokens.size() - 1; i > 0; --i)
+      std::swap(tokens[i], tokens[random.below(i + 1)]);
+    return tokens;
+  }
+  int previous = -1;
+  std::vector<long> weights(counts.size());
+  for (long left = total; left > 0; --left) {
+    long sum = 0;
+    for (size_t w = 0; w < counts.size(); ++w) {
+      weights[w] = 0;
+      if (static_cast<int>(w) == previous || counts[w] == 0) continue;
+      --counts[w];
+      if (orderable(counts, left - 1, static_cast<int>(w))) weights[w] = counts[w] + 1;
+      ++counts[w];
+      sum += weights[w];
+    }
+    long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
+    size_t w = 0;
+    while (pick >= weights[w]) pick -= weights[w++];
+    --counts[w];
+    previous = static_cast<int>(w);
+    tokens.push_back(previous);
+  }
+  return tokens;
+}
+
+// The count of each word: the frequencies given, or tokens shared out.
+std::vector<long> wordCounts(const LanguageOptions& options, int wordCount, Random& random) {
+  if (!options.frequencies.empty()) {
+    if (static_cast<int>(options.frequencies.size()) != wordCount) {
+      throw LanguageError(std::to_string(options.frequencies.size()) + " frequencies for " +
+                          std::to_string(wordCount) + " words");
+    }
+    long total = 0;
+    for (long count : options.frequencies) {
+      if (count < 1) throw LanguageError("--frequencies must be at least 1 each");
+      if (count > kMaxTokens - total) {
+        throw LanguageError("--frequencies: at most " + std::to_string(kMaxTokens) +
+                            " tokens in all");
+      }
+      total += count;
+    }
+    return options.frequencies;
+  }
+  if (options.tokens > kMaxTokens) {
+    throw LanguageError("--tokens " + std::to_string(options.tokens) + ": at most " +
+                        std::to_string(kMaxTokens) + " tokens");
+  }
+  if (options.tokens < wordCount) {
+    throw LanguageError(std::to_string(options.tokens) + " tokens cannot hold each of " +
+                        std::to_string(wordCount) + " words");
+  }
+  std::vector<long> counts(wordCount, options.tokens / wordCount);
+  // The remainder to words drawn: a partial shuffle of their indexes.
+  std::vector<int> order(wordCount);
+  for (int w = 0; w < wordCount; ++w) order[w] = w;
+  for (long i = 0; i < options.tokens % wordCount; ++i) {
+    std::swap(order[i], order[i + random.below(wordCount - i)]);
+    ++counts[order[i]];
+  }
+  return counts;
+}
+
+// The words of the lowest count stand for one word, which never follows
+// itself: an order of the others and that one, whose places then take the
+// rare words' tokens in a random order.
+std::vector<int> orderRareApart(const std::vector<long>& counts, Random& random) {
+  const long low = *std::min_element(counts.begin(), counts.end());
+  if (low == *std::max_element(counts.begin(), counts.end())) {
+    throw LanguageError("--rare-apart needs words of different counts");
+  }
+  std::vector<long> merged;
+  std::vector<int> frequent;  // merged index -> word; the last merged index is the rare one
+  std::vector<int> rare;      // the rare words' tokens
+  for (size_t w = 0; w < counts.size(); ++w) {
+    if (counts[w] == low) {
+      rare.insert(rare.end(), counts[w], static_cast<int>(w));
+    } else {
+      merged.push_back(counts[w]);
+      frequent.push_back(static_cast<int>(w));
+    }
+  }
+  merged.push_back(static_cast<long>(rare.size()));
+  long total = 0;
+  for (long count : merged) total += count;
+  if (!orderable(merged, total, -1)) {
+    throw LanguageError("counts " + listed(counts) +
+                        " cannot be ordered with the rarest words apart and no word twice in a "
+                        "row");
+  }
+  std::vector<int> tokens = orderCounts(merged, false, random);
+  for (size_t i = rare.size() - 1; i > 0; --i) std::swap(rare[i], rare[random.below(i + 1)]);
+  size_t next = 0;
+  for (int& token : tokens) {
+    token = static_cast<size_t>(token) == frequent.size() ? rare[next++] : frequent[token];
+  }
+  return tokens;
+}
+
+std::vector<int> drawTokens(const LanguageOptions& options, int wordCount) {
+  Random random = randomFor(options.seed, kTokenStream);
+  if (options.balanced || !options.frequencies.empty()) {
+    const std::vector<long> counts = wordCounts(options, wordCount, random);
+    long total = 0;
+    for (long count : counts) total += count;
+    if (!options.allowRepeats && !orderable(counts, total, -1)) {
+      throw LanguageError("counts " + listed(counts) +
+                          " cannot be ordered with no word twice in a row (see --allow-repeats)");
+    }
+    if (options.rareApart) return orderRareApart(counts, random);
+    return orderCounts(counts, options.allowRepeats, random);
+  }
+  if (options.rareApart) throw LanguageError("--rare-apart needs --frequencies");
+  if (options.tokens < 1) throw LanguageError("--tokens must be at least 1");
+  // A stream this long could not be held, let alone learnt.
+  if (options.tokens > kMaxTokens) {
+    throw LanguageError("--tokens " + std::to_string(options.tokens) + ": at most " +
+                        std::to_string(kMaxTokens) + " tokens");
+  }
+  if (wordCount == 1 && options.tokens > 1 && !options.allowRepeats) {
+    throw LanguageError("with one word, " + std::to_string(options.tokens) +
+                        " tokens need --allow-repeats");
+  }
+  std::vector<int> tokens;
+  tokens.reserve(options.tokens);
+  for (long t = 0; t < options.tokens; ++t) {
+    int word;
+    if (options.allowRepeats || tokens.empty()) {
+      word = static_cast<int>(random.below(wordCount));
+    } else {
+      // Draw among the others: skip over the previous word.
+      word = static_cast<int>(random.below(wordCount - 1));
+      if (word >= tokens.back()) ++word;
+    }
+    tokens.push_back(word);
+  }
+  return tokens;
+}
+
+// The syllables of one utterance, in order.
+std::vector<std::string> utteranceSyllables(const Language& language, size_t u) {
+  const size_t start = u == 0 ? 0 : language.utteranceEnds[u - 1];
+  std::vector<std::string> syllables;
+  for (size_t t = start; t < language.utteranceEnds[u]; ++t) {
+    const Word& word = language.words[language.tokens[t]];
+    syllables.insert(syllables.end(), word.begin(), word.end());
+  }
+  return syllables;
+}
+
+// Every run of k syllables inside an utterance, in gold form.
+std::unordered_set<std::string> runsOfLength(const Language& language, size_t k) {
+  std::unordered_set<std::string> runs;
+  for (size_t u = 0; u < language.utteranceEnds.size(); ++u) {
+    const std::vector<std::string> syllables = utteranceSyllables(language, u);
+    for (size_t i = 0; i + k <= syllables.size(); ++i) {
+      runs.insert(joined(Word(syllables.begin() + i, syllables.begin() + i + k)));
+    }
+  }
+  return runs;
+}
+
+// Enumerating every candidate is cheaper than guessing below this many.
+constexpr long kEnumerationLimit = 200000;
+
+// Ordered choices of k distinct items out of n, capped at cap.
+long arrangements(long n, size_t k, long cap) {
+  long count = 1;
+  for (size_t i = 0; i < k && count < cap; ++i) count *= std::max(0L, n - static_cast<long>(i));
+  return std::min(count, cap);
+}
+
+void enumerate(const std::vector<std::string>& syllables, size_t k, Word* prefix,
+               std::vector<bool>* used, std::vector<Word>* out) {
+  if (prefix->size() == k) {
+    out->push_back(*prefix);
+    return;
+  }
+  for (size_t s = 0; s < syllables.size(); ++s) {
+    if ((*used)[s]) continue;
+    (*used)[s] = true;
+    prefix->push_back(syllables[s]);
+    enumerate(syllables, k, prefix, used, out);
+    prefix->pop_back();
+    (*used)[s] = false;
+  }
+}
+
+std::vector<std::string> nonWords(const Language& language, const std::set<std::string>& excluded,
+                                  uint64_t seed) {
+  const size_t k = language.words[0].size(), wanted = language.words.size();
+  std::vector<std::string> syllables;  // the language's, in order of first use
+  std::set<std::string> seen;
+  for (const Word& word : language.words) {
+    for (const std::string& syllable : word) {
+      if (seen.insert(syllable).second) syllables.push_back(syllable);
+    }
+  }
+  const std::unordered_set<std::string> heard = runsOfLength(language, k);
+  auto allowed = [&](const std::string& item) {
+    return !heard.count(item) && !excluded.count(item);
+  };
+  Random random = randomFor(seed, kItemStream);
+  std::vector<std::string> chosen;
+  const long possible = arrangements(static_cast<long>(syllables.size()), k, kEnumerationLimit + 1);
+  if (possible <= kEnumerationLimit) {
+    std::vector<Word> all;
+    Word prefix;
+    std::vector<bool> used(syllables.size(), false);
+    enumerate(syllables, k, &prefix, &used, &all);
+    std::vector<std::string> candidates;
+    for (const Word& word : all) {
+      if (allowed(joined(word))) candidates.push_back(joined(word));
+    }
+    if (candidates.size() < wanted) {
+      throw LanguageError("only " + std::to_string(candidates.size()) + " non-words exist for " +
+                          std::to_string(wanted) + " words: no other order of " +
+                          std::to_string(k) + " distinct syllables is absent from the stream");
+    }
+    // A partial shuffle: the first wanted places are a uniform draw.
+    for (size_t i = 0; i < wanted; ++i) {
+      std::swap(candidates[i], candidates[i + random.below(candidates.size() - i)]);
+      chosen.push_back(candidates[i]);
+    }
+    return chosen;
+  }
+  // So many orders that the stream holds few of them: guess until enough.
+  std::set<std::string> taken;
+  for (long attempt = 0; chosen.size() < wanted; ++attempt) {
+    if (attempt >= 1000000) throw LanguageError("could not find enough non-words");
+    Word word;
+    std::vector<bool> used(syllables.size(), false);
+    while (word.size() < k) {
+      const size_t s = random.below(syllables.size());
+      if (used[s]) continue;
+      used[s] = true;
+      word.push_back(syllables[s]);
+    }
+    const std::string item = joined(word);
+    if (allowed(item) && taken.insert(item).second) chosen.push_back(item);
+  }
+  return chosen;
+}
+
+// Every part-word heard at a junction inside an utterance, in order of first
+// occurrence: the last i syllables of a word and the first k - i of the
+// next, the earliest start first; none equal to a word.
+std::vector<std::string> junctionPartWords(const Language& language) {
+  std::set<std::string> listed;
+  for (const Word& word : language.words) listed.insert(joined(word));
+  std::vector<std::string> parts;
+  const size_t k = language.words[0].size();
+  size_t start = 0;
+  for (size_t end : language.utteranceEnds) {
+    for (size_t t = start; t + 1 < end; ++t) {
+      const Word& left = language.words[language.tokens[t]];
+      const Word& right = language.words[language.tokens[t + 1]];
+      for (size_t i = k - 1; i >= 1; --i) {
+        Word part(left.end() - i, left.end());
+        part.insert(part.end(), right.begin(), right.begin() + (k - i));
+        if (listed.insert(joined(part)).second) parts.push_back(joined(part));
+      }
+    }
+    start = end;
+  }
+  return parts;
+}
+
+// The concatenation rotated by one syllable, cut into the lengths of words
+// 2, 3, ..., n, 1: piece j is the foil of word j + 1 (of word 1 for the last).
+std::vector<std::string> shiftedPartWords(const std::vector<Word>& words) {
+  std::vector<std::string> rotated;
+  for (const Word& word : words) rotated.insert(rotated.end(), word.begin(), word.end());
+  std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
+  std::set<std::string> wordSet;
+  for (const Word& word : words) wordSet.insert(joined(word));
+  std::vector<std::string> foils(words.size());
+  auto next = rotated.begin();
+  for (size_t j = 0; j < words.size(); ++j) {
+    const size_t slot = (j + 1) % words.size();
+    foils[slot] = joined(Word(next, next + words[slot].size()));
+    next += words[slot].size();
+    if (wordSet.count(foils[slot])) {
+      throw LanguageError("the shifted part-word \"" + foils[slot] + "\" is a word");
+    }
+  }
+  return foils;
+}
+
+// The words of the lowest count, and the part-words across junctions of two
+// words of the highest.
+void matchedPartWords(const Language& language, std::vector<std::string>* tested,
+                      std::vector<std::string>* foils) {
+  const std::vector<long> counts = tokenCounts(language);
+  const long low = *std::min_element(counts.begin(), counts.end());
+  const long high = *std::max_element(counts.begin(), counts.end());
+  if (low == high) throw LanguageError("matched part-words need words of different counts");
+  if (std::count(counts.begin(), counts.end(), high) < 2) {
+    throw LanguageError("matched part-words need two words of the highest count");
+  }
+  for (size_t w = 0; w < counts.size(); ++w) {
+    if (counts[w] == low) tested->push_back(joined(language.words[w]));
+  }
+  for (size_t a = 0; a < counts.size(); ++a) {
+    for (size_t b = 0; b < counts.size(); ++b) {
+      if (a == b || counts[a] != high || counts[b] != high) continue;
+      const Word& left = language.words[a];
+      const Word& right = language.words[b];
+      Word part(1, left.back());
+      part.insert(part.end(), right.begin(), right.end() - 1);
+      foils->push_back(joined(part));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Word> parseWords(const std::string& list) {
+  std::vector<Word> words;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string text = list.substr(start, comma - start);
+    if (text.empty()) throw LanguageError("empty word in \"" + list + "\"");
+    Word word;
+    size_t from = 0;
+    for (;;) {
+      const size_t slash = std::min(text.find('/', from), text.size());
+      const std::string syllable = text.substr(from, slash - from);
+      if (syllable.empty()) throw LanguageError("empty syllable in word \"" + text + "\"");
+      if (std::any_of(syllable.begin(), syllable.end(), isBlank)) {
+        throw LanguageError("blank in word \"" + text + "\"");
+      }
+      word.push_back(syllable);
+      if (slash == text.size()) break;
+      from = slash + 1;
+    }
+    words.push_back(word);
+    if (comma == list.size()) break;
+    start = comma + 1;
+  }
+  return words;
+}
+
+const std::vector<std::string>& syllableInventory() {
+  static const std::vector<std::string> inventory = [] {
+    std::vector<std::string> syllables;
+    for (char consonant : std::string("bdfghjklmnprstvwz")) {
+      for (char vowel : std::string("aeiou")) syllables.push_back({consonant, vowel});
+    }
+    return syllables;
+  }();
+  return inventory;
+}
+
+Language makeLanguage(const LanguageOptions& options) {
+  Language language;
+  language.words = options.words.empty() ? randomWords(options) : options.words;
+  checkWords(language.words);
+  if (options.boundaryEvery < 0) throw LanguageError("--boundary-every must not be negative");
+  language.tokens = drawTokens(options, static_cast<int>(language.words.size()));
+  const size_t every = options.boundaryEvery > 0 ? static_cast<size_t>(options.boundaryEvery)
+                                                 : language.tokens.size();
+  for (size_t end = every; end < language.tokens.size(); end += every) {
+    language.utteranceEnds.push_back(end);
+  }
+  language.utteranceEnds.push_back(language.tokens.size());
+  return language;
+}
+
+Corpus languageCorpus(const Language& language) {
+  Corpus corpus;
+  std::vector<std::string> text;  // syllables in stream order, to index below
+  size_t token = 0;
+  for (size_t u = 0; u < language.utteranceEnds.size(); ++u) {
+    for (; token < language.utteranceEnds[u]; ++token) {
+      for (const std::string& syllable : language.words[language.tokens[token]]) {
+        auto found = std::find(corpus.inventory.begin(), corpus.inventory.end(), syllable);
+        if (found == corpus.inventory.end()) {
+          found = corpus.inventory.insert(corpus.inventory.end(), syllable);
+        }
+        corpus.syllables.push_back(static_cast<int>(found - corpus.inventory.begin()));
+      }
+      corpus.wordEnds.push_back(corpus.syllables.size());
+    }
+    corpus.utteranceEnds.push_back(corpus.syllables.size());
+    corpus.utteranceLines.push_back(static_cast<int>(u) + 1);
+  }
+  return corpus;
+}
+
+std::vector<TestItem> languageTestItems(const Language& language, uint64_t seed) {
+  return languageTestItems(language, {Foils::kPartWords, Foils::kNonWords}, seed);
+}
+
+bool parseFoils(const std::string& name, Foils* foils) {
+  for (Foils kind :
+       {Foils::kPartWords, Foils::kNonWords, Foils::kShiftedPartWords, Foils::kMatchedPartWords}) {
+    if (name == foilLabel(kind) + "s") {
+      *foils = kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string foilLabel(Foils foils) {
+  switch (foils) {
+    case Foils::kPartWords:
+      return "part-word";
+    case Foils::kNonWords:
+      return "non-word";
+    case Foils::kShiftedPartWords:
+      return "shifted-part-word";
+    case Foils::kMatchedPartWords:
+      return "matched-part-word";
+  }
+  return "";
+}
+
+std::vector<long> tokenCounts(const Language& language) {
+  std::vector<long> counts(language.words.size(), 0);
+  for (int token : language.tokens) ++counts[token];
+  return counts;
+}
+
+TestSet languageTestSet(const Language& language, Foils foils, uint64_t seed) {
+  TestSet set;
+  for (const Word& word : language.words) set.words.push_back(joined(word));
+  switch (foils) {
+    case Foils::kPartWords:
+      checkOneLength(language.words, "part-words");
+      set.foils = junctionPartWords(language);
+      break;
+    case Foils::kNonWords: {
+      checkOneLength(language.words, "non-words");
+      set.foils =
+          nonWords(language, std::set<std::string>(set.words.begin(), set.words.end()), seed);
+      break;
+    }
+    case Foils::kShiftedPartWords:
+      set.foils = shiftedPartWords(language.words);
+      break;
+    case Foils::kMatchedPartWords: {
+      std::vector<std::string> tested;
+      matchedPartWords(language, &tested, &set.foils);
+      set.words = tested;
+      break;
+    }
+  }
+  return set;
+}
+
+std::vector<TestItem> languageTestItems(const Language& language, const std::vector<Foils>& kinds,
+                                        uint64_t seed) {
+  std::vector<TestItem> items;
+  for (const Word& word : language.words) items.push_back({joined(word), "word"});
+  for (Foils kind : kinds) {
+    for (const std::string& foil : languageTestSet(language, kind, seed).foils) {
+      items.push_back({foil, foilLabel(kind)});
+    }
+  }
+  return items;
+}

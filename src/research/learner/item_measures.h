@@ -1,0 +1,27 @@
+// Test items measured against what a learner ends with: whether a live chunk
+// spells the item, and its cost in bits under the final lexicon.
+#ifndef SYLLEX_RESEARCH_LEARNER_ITEM_MEASURES_H_
+#define SYLLEX_RESEARCH_LEARNER_ITEM_MEASURES_H_
+
+#include <string>
+#include <vector>
+
+#include "model/learner.h"
+#include "research/formats/test_items.h"
+
+struct TestItemMeasure {
+  TestItem item;
+  bool live = false;       // a live chunk spells the item
+  double codelength = 10;  // what a target item of that name would record
+  bool heard = false;      // every syllable of the item was heard
+  double bits = 0;         // the item factorized with the final lexicon
+  int pieces = 0;
+};
+
+std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
+                                              const std::vector<TestItem>& items);
+// TSV "item class live codelength bits pieces"; live as true/false, numbers
+// %.17g, bits and pieces NA for an item with an unheard syllable.
+std::string testItemsTsv(const std::vector<TestItemMeasure>& measures);
+
+#endif  // SYLLEX_RESEARCH_LEARNER_ITEM_MEASURES_H_
