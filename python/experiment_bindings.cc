@@ -65,7 +65,7 @@ Model modelFrom(const py::dict& fields) {
       model.focusSd = value.cast<double>();
     } else if (key == "measure") {
       const std::string name = value.cast<std::string>();
-      if (!parseTpMeasure(name, &model.measure)) {
+      if (!parseChoice(name, &model.measure)) {
         throw py::value_error("measure must be \"ftp\", \"btp\" or \"mi\", not \"" + name + "\"");
       }
     } else {

@@ -8,8 +8,8 @@
 #include "conversions.h"
 #include "interrupt.h"
 #include "records.h"
-#include "research/learner/run.h"
 #include "research/evaluation/scores.h"
+#include "research/learner/run.h"
 #include "text.h"
 
 namespace syllex_python {
@@ -30,12 +30,7 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
   auto result = std::make_unique<PyRun>();
   RunOptions options;
   options.parameters = learnerParameters(memory, focus, targets, &result->targets);
-  if (segmentation == "final") {
-    options.mode = SegmentationMode::kFinal;
-  } else if (segmentation != "online") {
-    throw py::value_error("segmentation must be \"online\" or \"final\", not \"" + segmentation +
-                          "\"");
-  }
+  options.mode = choiceNamed<SegmentationMode>(segmentation, "segmentation");
   const Format format = formatNamed(formatName);
   const Input input = readInputObject(corpus, "corpus", "<text>");
   InterruptCheck interrupted;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "records.h"
-#include "research/references/baseline.h"
-#include "research/formats/corpus.h"
 #include "research/evaluation/stats.h"
+#include "research/formats/corpus.h"
 #include "research/formats/syllabify.h"
+#include "research/references/baseline.h"
 #include "research/references/transitional.h"
 #include "text.h"
 
@@ -43,13 +43,7 @@ std::string listText(py::handle list, const char* what) {
 
 py::list baseline(py::handle corpus, const std::string& kindName, py::object probability,
                   uint64_t seed, py::object gold, const std::string& format) {
-  BaselineKind kind;
-  if (!parseBaselineKind(kindName, &kind)) {
-    throw py::value_error(
-        "kind must be \"syllable\", \"utterance\", \"random\" or \"oracle\", not "
-        "\"" +
-        kindName + "\"");
-  }
+  const BaselineKind kind = choiceNamed<BaselineKind>(kindName, "kind");
   double p = 0.5;
   if (!probability.is_none()) {
     if (kind != BaselineKind::kRandom) {
@@ -82,13 +76,7 @@ py::list baseline(py::handle corpus, const std::string& kindName, py::object pro
   return segmentationList(segmentation);
 }
 
-TpMeasure measureNamed(const std::string& name) {
-  TpMeasure measure;
-  if (!parseTpMeasure(name, &measure)) {
-    throw py::value_error("measure must be \"ftp\", \"btp\" or \"mi\", not \"" + name + "\"");
-  }
-  return measure;
-}
+TpMeasure measureNamed(const std::string& name) { return choiceNamed<TpMeasure>(name, "measure"); }
 
 // The training text: train when given (in trainFormat, or format), else the
 // corpus itself.
@@ -108,11 +96,7 @@ TransitionalModel trained(const Corpus& corpus, py::object train, const std::str
 py::list tp(py::handle corpus, const std::string& measureName, const std::string& thresholdName,
             py::object train, const std::string& format, py::object trainFormat) {
   const TpMeasure measure = measureNamed(measureName);
-  TpThreshold threshold;
-  if (!parseTpThreshold(thresholdName, &threshold)) {
-    throw py::value_error("threshold must be \"relative\" or \"absolute\", not \"" + thresholdName +
-                          "\"");
-  }
+  const TpThreshold threshold = choiceNamed<TpThreshold>(thresholdName, "threshold");
   Corpus text = segmentable(corpus, format);
   const TransitionalModel model = trained(text, train, format, trainFormat);
   Corpus segmentation;

@@ -79,14 +79,7 @@ Input readInputObject(py::handle source, const char* what, const std::string& te
   return input;
 }
 
-Format formatNamed(const std::string& name) {
-  Format format;
-  if (!parseFormat(name, &format)) {
-    throw py::value_error("format must be \"corpus\", \"gold\" or \"tagged\", not \"" + name +
-                          "\"");
-  }
-  return format;
-}
+Format formatNamed(const std::string& name) { return choiceNamed<Format>(name, "format"); }
 
 Corpus parsed(const Input& input, Format format) {
   return parseCorpus(input.text, format, input.name);

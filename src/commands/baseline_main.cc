@@ -6,18 +6,18 @@
 #include <utility>
 
 #include "commands/command_line.h"
-#include "research/references/baseline.h"
-#include "research/formats/corpus.h"
-#include "research/core/input.h"
 #include "commands/output.h"
+#include "research/core/input.h"
+#include "research/formats/corpus.h"
 #include "research/formats/summary.h"
+#include "research/references/baseline.h"
 
 namespace {
 
 struct Options {
   std::string corpus = "-";
-  std::string format = "corpus";
-  std::string kind = "syllable";
+  Format format = Format::kCorpus;
+  BaselineKind kind = BaselineKind::kSyllable;
   double probability = 0.5;
   uint64_t seed = 1;
   std::string gold;
@@ -27,10 +27,8 @@ struct Options {
 };
 
 int segment(const Options& options, const CLI::App& app) {
-  BaselineKind kind;
-  parseBaselineKind(options.kind, &kind);
-  Format format;
-  parseFormat(options.format, &format);
+  const BaselineKind kind = options.kind;
+  const Format format = options.format;
   const bool random = kind == BaselineKind::kRandom || kind == BaselineKind::kOracle;
   if (!options.gold.empty() && kind != BaselineKind::kOracle) {
     throw UsageError("--gold serves --kind oracle only");
@@ -81,7 +79,7 @@ int segment(const Options& options, const CLI::App& app) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   if (!options.summary.empty()) {
-    JsonMembers parameters = {{"kind", jsonString(baselineKindName(kind))}};
+    JsonMembers parameters = {{"kind", jsonString(choiceName(kind))}};
     if (random) {
       parameters.emplace_back("probability", jsonNumber(probability));
       parameters.emplace_back("seed", std::to_string(options.seed));
@@ -107,13 +105,11 @@ int main(int argc, char** argv) {
                "boundaries inside utterances).");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  app.add_option("--format", options.format, "Format of the corpus")
-      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
-  app.add_option("--kind", options.kind, "The baseline")
-      ->check(CLI::IsMember({"syllable", "utterance", "random", "oracle"}));
+  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--kind", options.kind, "The baseline");
   app.add_option("--probability", options.probability,
                  "random: the probability of a boundary at each position");
-  app.add_option("--seed", options.seed, "random, oracle: the seed of the draws");
+  addInteger(app, "--seed", options.seed, "random, oracle: the seed of the draws", uint64_t{0});
   app.add_option("--gold", options.gold,
                  "oracle: the gold segmentation (gold format) whose boundary rate is P; by "
                  "default the corpus's own words, in the gold or tagged format");

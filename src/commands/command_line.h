@@ -11,6 +11,7 @@
 #define SYLLEX_COMMANDS_COMMAND_LINE_H_
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "research/core/choices.h"
 #include "research/core/errors.h"
 #include "research/learner/messages.h"
 
@@ -37,6 +39,18 @@ CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
 template <typename T>
 CLI::Option* addIntegers(CLI::App& app, const std::string& name, std::vector<T>& values,
                          const std::string& description, T minimum);
+
+// An option naming a value of an enum (its table in core/choices.h), only
+// those of allowed when it is not empty. The value's current content is its
+// default.
+template <typename E>
+CLI::Option* addChoice(CLI::App& app, const std::string& name, E& value,
+                       const std::string& description, const std::vector<E>& allowed = {});
+
+// A list of such values, separated by commas or given one an option.
+template <typename E>
+CLI::Option* addChoices(CLI::App& app, const std::string& name, std::vector<E>& values,
+                        const std::string& description);
 
 // Parses the arguments, then runs body, whose return value becomes the exit
 // code; errors become messages and exit codes as above.
@@ -117,6 +131,41 @@ CLI::Option* addIntegers(CLI::App& app, const std::string& name, std::vector<T>&
       },
       description);
   option->type_name("INT,...")->delimiter(',');
+  return option;
+}
+
+template <typename E>
+CLI::Option* addChoice(CLI::App& app, const std::string& name, E& value,
+                       const std::string& description, const std::vector<E>& allowed) {
+  std::vector<std::string> names;
+  for (const Choice<E>& choice : kChoices<E>) {
+    if (allowed.empty() ||
+        std::find(allowed.begin(), allowed.end(), choice.value) != allowed.end()) {
+      names.push_back(choice.name);
+    }
+  }
+  CLI::Option* option = app.add_option_function<std::string>(
+      name, [&value](const std::string& text) { parseChoice(text, &value); }, description);
+  option->check(CLI::IsMember(names))->type_name("TEXT")->default_str(choiceName(value));
+  return option;
+}
+
+template <typename E>
+CLI::Option* addChoices(CLI::App& app, const std::string& name, std::vector<E>& values,
+                        const std::string& description) {
+  std::string defaults;
+  for (E value : values) defaults += std::string(defaults.empty() ? "" : ",") + choiceName(value);
+  CLI::Option* option = app.add_option_function<std::vector<std::string>>(
+      name,
+      [&values](const std::vector<std::string>& texts) {
+        values.clear();
+        for (const std::string& text : texts) parseChoice(text, &values.emplace_back());
+      },
+      description);
+  option->check(CLI::IsMember(choiceNames<E>()))
+      ->type_name("TEXT")
+      ->delimiter(',')
+      ->default_str("[" + defaults + "]");
   return option;
 }
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "commands/output.h"
+#include "research/core/input.h"
 #include "research/experiments/experiment.h"
 #include "research/experiments/experiment_file.h"
-#include "research/core/input.h"
-#include "commands/output.h"
 
 extern char** environ;
 
@@ -33,9 +33,7 @@ namespace {
 struct Options {
   std::vector<std::string> definitions;
   std::string output;
-  std::string model = "learner";
   Model single;
-  std::string measure = "ftp";
   std::string models;
   BatteryOptions battery;
   bool figures = true;
@@ -124,9 +122,7 @@ std::map<std::string, std::string> drawFigures(const std::map<std::string, std::
 std::vector<Model> modelsOf(const Options& options, const CLI::App& app) {
   if (!options.models.empty()) return readModels(options.models);
   Model model = options.single;
-  if (options.model == "tp") {
-    model.kind = ModelKind::kTransitional;
-    parseTpMeasure(options.measure, &model.measure);
+  if (model.kind == ModelKind::kTransitional) {
     for (const char* flag : {"--memory", "--focus", "--memory-sd", "--focus-sd"}) {
       if (app.count(flag) > 0) throw UsageError(std::string(flag) + " is for --model learner");
     }
@@ -280,18 +276,16 @@ int main(int argc, char** argv) {
   Options options;
   app.add_option("DEFINITION", options.definitions, "Experiment definitions (YAML)")->required();
   app.add_option("-o,--output", options.output, "The folder of the outputs")->required();
-  app.add_option("--model", options.model,
-                 "learner (at --memory and --focus; a population with --memory-sd or "
-                 "--focus-sd) or tp (transitional probabilities, --measure)")
-      ->check(CLI::IsMember({"learner", "tp"}));
+  addChoice(app, "--model", options.single.kind,
+            "learner (at --memory and --focus; a population with --memory-sd or --focus-sd) or "
+            "tp (transitional probabilities, --measure)");
   app.add_option("--memory", options.single.memory, "Memory capacity in bits (its mean)");
   app.add_option("--focus", options.single.focus, "Focus capacity in bits (its mean)");
   app.add_option("--memory-sd", options.single.memorySd,
                  "Standard deviation of the learners' memory (a population)");
   app.add_option("--focus-sd", options.single.focusSd,
                  "Standard deviation of the learners' focus (a population)");
-  app.add_option("--measure", options.measure, "The TP model's measure")
-      ->check(CLI::IsMember({"ftp", "btp", "mi"}));
+  addChoice(app, "--measure", options.single.measure, "The TP model's measure");
   app.add_option("--label", options.single.label, "The model's name in the tables");
   auto* models = app.add_option("--models", options.models,
                                 "Several models from a YAML file (models: [{label, model, "

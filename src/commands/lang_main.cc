@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "research/formats/corpus.h"
-#include "research/experiments/language.h"
 #include "commands/output.h"
+#include "research/experiments/language.h"
+#include "research/formats/corpus.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"", "syllex-lang"};
   setUpCommand(app,
                "Writes a stream of words of an artificial language, in random order, and its "
                "test items. The same arguments and seed give the same bytes.");
-  std::string words, format = "corpus", output = "-", testItems;
-  std::vector<std::string> foilNames = {"part-words", "non-words"};
+  std::string words, output = "-", testItems;
+  Format format = Format::kCorpus;
+  std::vector<Foils> foils = {Foils::kPartWords, Foils::kNonWords};
   LanguageOptions options;
   uint64_t seed = 1;
   auto* given = app.add_option("--words", words,
@@ -56,22 +57,19 @@ int main(int argc, char** argv) {
   addInteger(app, "--words-per-utterance,--boundary-every", options.boundaryEvery,
              "End an utterance after every K words (default: the stream is one utterance)", 1L);
   addInteger(app, "--seed", seed, "Seed of the random choices (0 to 2^64 - 1)", uint64_t{0});
-  app.add_option("--format", format, "corpus (the learner's input) or gold (words separated)")
-      ->check(CLI::IsMember({"corpus", "gold"}));
+  addChoice(app, "--format", format, "corpus (the learner's input) or gold (words separated)",
+            {Format::kCorpus, Format::kGold});
   app.add_option("-o,--output", output, "Where the stream goes (- is standard output)");
   app.add_option("--test-items", testItems,
                  "Also write TSV \"item class\": every word (word), then the foils of --foils");
-  app.add_option("--foils", foilNames,
-                 "The foils in the test items, in order: part-words (the end of one word and "
-                 "the start of the next, as long as a word, heard at a junction), non-words "
-                 "(as many as words: distinct syllables of the language in an order heard "
-                 "nowhere), shifted-part-words (the words joined in order, shifted by one "
-                 "syllable and cut again at the lengths of the next words), matched-part-words "
-                 "(the last syllable of a most frequent word and the start of another, as "
-                 "often heard as a least frequent word)")
-      ->delimiter(',')
-      ->check(
-          CLI::IsMember({"part-words", "non-words", "shifted-part-words", "matched-part-words"}));
+  addChoices(app, "--foils", foils,
+             "The foils in the test items, in order: part-words (the end of one word and "
+             "the start of the next, as long as a word, heard at a junction), non-words "
+             "(as many as words: distinct syllables of the language in an order heard "
+             "nowhere), shifted-part-words (the words joined in order, shifted by one "
+             "syllable and cut again at the lengths of the next words), matched-part-words "
+             "(the last syllable of a most frequent word and the start of another, as "
+             "often heard as a least frequent word)");
 
   return runCommand(app, argc, argv, [&]() {
     if (given->count() == 0 && random->count() == 0 && lengths->count() == 0) {
@@ -82,11 +80,6 @@ int main(int argc, char** argv) {
     }
     if (app.count("--foils") > 0 && testItems.empty()) {
       throw UsageError("--foils serves --test-items only");
-    }
-    std::vector<Foils> foils;
-    for (const std::string& name : foilNames) {
-      foils.emplace_back();
-      parseFoils(name, &foils.back());
     }
     OutputSet outputs;
     OutputFile& stream = outputs.add(output, "-o");
@@ -99,7 +92,7 @@ int main(int argc, char** argv) {
       itemFile.text() = testItemsText(languageTestItems(language, foils, seed));
     }
     const Corpus corpus = languageCorpus(language);
-    stream.text() = format == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
+    stream.text() = format == Format::kGold ? toGoldText(corpus) : toCorpusText(corpus);
     outputs.commit();
     return 0;
   });

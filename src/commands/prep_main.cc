@@ -3,18 +3,26 @@
 #include <string>
 
 #include "commands/command_line.h"
-#include "research/formats/corpus.h"
-#include "research/core/input.h"
 #include "commands/output.h"
+#include "research/core/input.h"
 #include "research/evaluation/stats.h"
+#include "research/formats/corpus.h"
 #include "research/formats/syllabify.h"
+
+// What prep reads: a corpus format, or phones to syllabify.
+enum class Source { kGold, kTagged, kCorpus, kPhones };
+template <>
+inline const ChoiceTable<Source> kChoices<Source> = {{Source::kGold, "gold"},
+                                                     {Source::kTagged, "tagged"},
+                                                     {Source::kCorpus, "corpus"},
+                                                     {Source::kPhones, "phones"}};
 
 namespace {
 
 struct Options {
   std::string input = "-";
-  std::string from = "gold";
-  std::string to = "corpus";
+  Source from = Source::kGold;
+  Format to = Format::kCorpus;
   std::string output = "-";
   bool stats = false;
   bool json = false;
@@ -24,7 +32,7 @@ struct Options {
 };
 
 void checkUsage(const Options& options, const CLI::App& app) {
-  const bool phones = options.from == "phones";
+  const bool phones = options.from == Source::kPhones;
   if (phones && !options.syllabify) {
     throw UsageError(
         "a phone transcription is syllabified: give --syllabify --vowels FILE --onsets FILE");
@@ -40,10 +48,10 @@ void checkUsage(const Options& options, const CLI::App& app) {
   if (options.stats && app.count("--to") > 0) {
     throw UsageError("--to does not apply to --stats, which prints statistics");
   }
-  if (options.to == "tagged" && !options.syllabify) {
+  if (options.to == Format::kTagged && !options.syllabify) {
     throw UsageError("--to tagged writes syllabified phones: it needs --from phones --syllabify");
   }
-  if (options.to == "gold" && options.from == "corpus" && !options.stats) {
+  if (options.to == Format::kGold && options.from == Source::kCorpus && !options.stats) {
     throw UsageError("the corpus format marks no words, so it has no gold format");
   }
   if (options.json && !options.stats) throw UsageError("--json serves --stats only");
@@ -71,17 +79,18 @@ int prepare(const Options& options, const CLI::App& app) {
     tagged = toTaggedText(syllables);
     corpus = parseCorpus(tagged, Format::kTagged, name, reading);
   } else {
-    Format from;
-    parseFormat(options.from, &from);
+    const Format from = options.from == Source::kTagged   ? Format::kTagged
+                        : options.from == Source::kCorpus ? Format::kCorpus
+                                                          : Format::kGold;
     corpus = readCorpus(options.input, from);
   }
   if (options.stats) {
-    const CorpusStats stats = corpusStats(corpus, options.from != "corpus");
+    const CorpusStats stats = corpusStats(corpus, options.from != Source::kCorpus);
     output.text() = options.json ? statsJson(stats) : statsTsv(stats);
-  } else if (options.to == "tagged") {
+  } else if (options.to == Format::kTagged) {
     output.text() = tagged;
   } else {
-    output.text() = options.to == "gold" ? toGoldText(corpus) : toCorpusText(corpus);
+    output.text() = options.to == Format::kGold ? toGoldText(corpus) : toCorpusText(corpus);
   }
   outputs.commit();
   return 0;
@@ -101,12 +110,10 @@ int main(int argc, char** argv) {
                "their entropy in bits and their mean forward transitional probability.");
   Options options;
   app.add_option("INPUT", options.input, "The corpus; \"-\" or none for standard input");
-  app.add_option("--from", options.from,
-                 "Format of the input; phones: one utterance a line, phones separated by blanks, "
-                 "\";eword\" after each word")
-      ->check(CLI::IsMember({"gold", "tagged", "corpus", "phones"}));
-  app.add_option("--to", options.to, "Format of the output (tagged: from phones only)")
-      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  addChoice(app, "--from", options.from,
+            "Format of the input; phones: one utterance a line, phones separated by blanks, "
+            "\";eword\" after each word");
+  addChoice(app, "--to", options.to, "Format of the output (tagged: from phones only)");
   app.add_option("-o,--output", options.output, "Where the result goes (- standard output)");
   app.add_flag("--syllabify", options.syllabify,
                "Syllabify the phones: each syllable one vowel, the consonants between two "

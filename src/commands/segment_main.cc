@@ -5,25 +5,25 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "commands/output.h"
 #include "model/input_format.h"
 #include "model/parameters.h"
-#include "research/formats/corpus.h"
 #include "research/core/input.h"
-#include "commands/output.h"
-#include "research/learner/run.h"
+#include "research/formats/corpus.h"
 #include "research/learner/item_measures.h"
+#include "research/learner/run.h"
 
 namespace {
 
 struct Options {
   std::string corpus = "-";
-  std::string format = "corpus";
+  Format format = Format::kCorpus;
   int memory = kDefaultMemory;
   int focus = kDefaultFocus;
   std::vector<std::string> targets;
   std::string targetsFile;
   std::string params;
-  std::string segmentation = "online";
+  SegmentationMode segmentation = SegmentationMode::kOnline;
   std::string output = "-";
   std::string lexicon, curves, summary, testItems, testOutput;
   bool quiet = false;
@@ -85,17 +85,15 @@ int segment(const Options& options, const CLI::App& app) {
   OutputFile& segmentation = outputs.add(options.output, "-o");
   outputs.checkDistinct();
 
-  Format format;
-  parseFormat(options.format, &format);
   RunOptions run;
   run.parameters = parameters(options, app);
-  run.mode = options.segmentation == "final" ? SegmentationMode::kFinal : SegmentationMode::kOnline;
+  run.mode = options.segmentation;
   std::vector<TestItem> items;
   if (!options.testItems.empty()) {
     items = parseTestItems(readInput(options.testItems), inputName(options.testItems));
   }
   const std::string name = inputName(options.corpus);
-  const Corpus corpus = readCorpus(options.corpus, format);
+  const Corpus corpus = readCorpus(options.corpus, options.format);
 
   Run result;
   {
@@ -123,8 +121,7 @@ int main(int argc, char** argv) {
                "word by \"/\".");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  app.add_option("--format", options.format, "Format of the corpus")
-      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  addChoice(app, "--format", options.format, "Format of the corpus");
   addInteger(app, "--memory", options.memory, "Capacity of the memory in bits (0 or more)", 0);
   addInteger(app, "--focus", options.focus, "Capacity of the focus in bits (0 or more)", 0);
   app.add_option("--target", options.targets,
@@ -134,10 +131,9 @@ int main(int argc, char** argv) {
   app.add_option("--params", options.params,
                  "Capacities and targets from a parameter file of syllex (param03.tmp); flags "
                  "given override it");
-  app.add_option("--segmentation", options.segmentation,
-                 "online: the chunks the learning steps consume; final: every utterance "
-                 "factorized with the final lexicon")
-      ->check(CLI::IsMember({"online", "final"}));
+  addChoice(app, "--segmentation", options.segmentation,
+            "online: the chunks the learning steps consume; final: every utterance factorized "
+            "with the final lexicon");
   app.add_option("-o,--output", options.output, "Where the segmentation goes");
   app.add_option("--lexicon", options.lexicon,
                  "TSV of the final lexicon: rank word codelength frequency syllables id");

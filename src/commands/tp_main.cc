@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "research/formats/corpus.h"
-#include "research/core/input.h"
 #include "commands/output.h"
+#include "research/core/input.h"
+#include "research/formats/corpus.h"
 #include "research/formats/summary.h"
 #include "research/formats/test_items.h"
 #include "research/references/transitional.h"
@@ -17,24 +17,22 @@ namespace {
 
 struct Options {
   std::string corpus = "-";
-  std::string format = "corpus";
-  std::string measure = "ftp";
-  std::string threshold = "relative";
+  Format format = Format::kCorpus;
+  TpMeasure measure = TpMeasure::kForward;
+  TpThreshold threshold = TpThreshold::kRelative;
   std::string train;
-  std::string trainFormat;
+  Format trainFormat = Format::kCorpus;
   std::string testItems, testOutput;
   std::string output = "-";
   std::string summary;
   bool quiet = false;
 };
 
-std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
-
-int segment(const Options& options) {
+int segment(const Options& options, const CLI::App& app) {
   if (options.testItems.empty() != options.testOutput.empty()) {
     throw UsageError("--test-items and --test-output go together");
   }
-  if (!options.trainFormat.empty() && options.train.empty()) {
+  if (app.count("--train-format") > 0 && options.train.empty()) {
     throw UsageError("--train-format serves --train only");
   }
   const int fromStandardInput =
@@ -50,14 +48,10 @@ int segment(const Options& options) {
   OutputFile& summary = outputs.add(options.summary, "--summary");
   OutputFile& output = outputs.add(options.output, "-o");
   outputs.checkDistinct();
-  Format format, trainFormat;
-  parseFormat(options.format, &format);
-  trainFormat = format;
-  if (!options.trainFormat.empty()) parseFormat(options.trainFormat, &trainFormat);
-  TpMeasure measure;
-  parseTpMeasure(options.measure, &measure);
-  TpThreshold threshold;
-  parseTpThreshold(options.threshold, &threshold);
+  const Format format = options.format;
+  const Format trainFormat = app.count("--train-format") > 0 ? options.trainFormat : format;
+  const TpMeasure measure = options.measure;
+  const TpThreshold threshold = options.threshold;
 
   std::vector<TestItem> items;
   if (!options.testItems.empty()) {
@@ -79,8 +73,8 @@ int segment(const Options& options) {
 
   testOutput.text() = tpItemsTsv(model.scoreItems(items, measure));
   if (!options.summary.empty()) {
-    const JsonMembers parameters = {{"measure", jsonString(tpMeasureName(measure))},
-                                    {"threshold", jsonString(tpThresholdName(threshold))},
+    const JsonMembers parameters = {{"measure", jsonString(choiceName(measure))},
+                                    {"threshold", jsonString(choiceName(threshold))},
                                     {"train", jsonString(trainName)}};
     const JsonMembers counts = {
         {"training", "{\"syllables\": " + std::to_string(model.tokens()) +
@@ -110,16 +104,13 @@ int main(int argc, char** argv) {
       "mean over the distinct pairs of the training text.");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  app.add_option("--format", options.format, "Format of the corpus")
-      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
-  app.add_option("--measure", options.measure, "The measure of a pair")
-      ->check(CLI::IsMember({"ftp", "btp", "mi"}));
-  app.add_option("--threshold", options.threshold, "Where the boundaries go")
-      ->check(CLI::IsMember({"relative", "absolute"}));
+  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--measure", options.measure, "The measure of a pair");
+  addChoice(app, "--threshold", options.threshold, "Where the boundaries go");
   app.add_option("--train", options.train, "The training text (default: the corpus itself)");
-  app.add_option("--train-format", options.trainFormat,
-                 "Format of the training text (default: that of the corpus)")
-      ->check(CLI::IsMember({"corpus", "gold", "tagged"}));
+  addChoice(app, "--train-format", options.trainFormat,
+            "Format of the training text (default: that of the corpus)")
+      ->default_str("");
   app.add_option("-o,--output", options.output, "Where the segmentation goes");
   app.add_option("--summary", options.summary,
                  "JSON summary: parameters, the input's and the training text's counts, words, "
@@ -130,5 +121,5 @@ int main(int argc, char** argv) {
                  "TSV of the scores: item class score pairs; score is the mean measure of the "
                  "item's internal pairs, NA for one syllable or a syllable never heard");
   app.add_flag("-q,--quiet", options.quiet, "Accepted as syllex-segment does; nothing is drawn");
-  return runCommand(app, argc, argv, [&] { return segment(options); });
+  return runCommand(app, argc, argv, [&] { return segment(options, app); });
 }

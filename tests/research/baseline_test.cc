@@ -60,11 +60,11 @@ TEST(BaselineTest, OracleRateOfAGold) {
 TEST(BaselineTest, Names) {
   for (const char* name : {"syllable", "utterance", "random", "oracle"}) {
     BaselineKind kind;
-    ASSERT_TRUE(parseBaselineKind(name, &kind));
-    EXPECT_STREQ(baselineKindName(kind), name);
+    ASSERT_TRUE(parseChoice(name, &kind));
+    EXPECT_STREQ(choiceName(kind), name);
   }
   BaselineKind kind;
-  EXPECT_FALSE(parseBaselineKind("tp", &kind));
+  EXPECT_FALSE(parseChoice("tp", &kind));
 }
 
 }  // namespace

@@ -525,11 +525,11 @@ TEST(LanguageTest, FoilNamesRoundTrip) {
   for (const std::string name :
        {"part-words", "non-words", "shifted-part-words", "matched-part-words"}) {
     Foils foils;
-    ASSERT_TRUE(parseFoils(name, &foils)) << name;
+    ASSERT_TRUE(parseChoice(name, &foils)) << name;
     EXPECT_EQ(foilLabel(foils) + "s", name);
   }
   Foils foils;
-  EXPECT_FALSE(parseFoils("part-word", &foils));
+  EXPECT_FALSE(parseChoice("part-word", &foils));
 }
 
 }  // namespace

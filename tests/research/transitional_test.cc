@@ -1,13 +1,13 @@
 #include "research/references/transitional.h"
 
-#include "research/core/numbers.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "research/core/numbers.h"
 
 namespace {
 
@@ -165,16 +165,16 @@ TEST(TransitionalTest, ExactSumDoesNotDependOnOrder) {
 TEST(TransitionalTest, NamesOfMeasuresAndThresholds) {
   for (const char* name : {"ftp", "btp", "mi"}) {
     TpMeasure measure;
-    ASSERT_TRUE(parseTpMeasure(name, &measure));
-    EXPECT_STREQ(tpMeasureName(measure), name);
+    ASSERT_TRUE(parseChoice(name, &measure));
+    EXPECT_STREQ(choiceName(measure), name);
   }
   for (const char* name : {"relative", "absolute"}) {
     TpThreshold threshold;
-    ASSERT_TRUE(parseTpThreshold(name, &threshold));
-    EXPECT_STREQ(tpThresholdName(threshold), name);
+    ASSERT_TRUE(parseChoice(name, &threshold));
+    EXPECT_STREQ(choiceName(threshold), name);
   }
   TpMeasure measure;
-  EXPECT_FALSE(parseTpMeasure("FTP", &measure));
+  EXPECT_FALSE(parseChoice("FTP", &measure));
 }
 
 }  // namespace

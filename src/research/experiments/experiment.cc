@@ -13,11 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "research/experiments/agreement.h"
 #include "research/core/json.h"
 #include "research/core/numbers.h"
-#include "research/learner/run.h"
+#include "research/experiments/agreement.h"
 #include "research/learner/item_measures.h"
+#include "research/learner/run.h"
 
 namespace {
 
@@ -274,24 +274,9 @@ const ConditionResult* conditionOf(const Battery& battery, size_t model, size_t 
 
 }  // namespace
 
-bool parseReport(const std::string& name, Report* report) {
-  for (Report kind : {Report::kPercentCorrect, Report::kPreference}) {
-    if (name == reportName(kind)) {
-      *report = kind;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* reportName(Report report) {
-  return report == Report::kPercentCorrect ? "percent-correct" : "preference";
-}
-
 std::string modelLabel(const Model& model) {
   if (!model.label.empty()) return model.label;
-  if (model.kind == ModelKind::kTransitional)
-    return std::string("tp ") + tpMeasureName(model.measure);
+  if (model.kind == ModelKind::kTransitional) return std::string("tp ") + choiceName(model.measure);
   if (model.memorySd > 0 || model.focusSd > 0) {
     return "population m=" + shortNumber(model.memory) + " sd=" + shortNumber(model.memorySd) +
            " f=" + shortNumber(model.focus) + " sd=" + shortNumber(model.focusSd);
@@ -374,7 +359,7 @@ std::string experimentsTsv(const Battery& battery) {
   };
   std::string tsv = "experiment\tfile\treport\tvaried\ttitle\tcitation\thuman_source\n";
   for (const Experiment& e : battery.experiments) {
-    tsv += e.name + '\t' + field(e.file) + '\t' + reportName(e.report) + '\t' + field(e.varied) +
+    tsv += e.name + '\t' + field(e.file) + '\t' + choiceName(e.report) + '\t' + field(e.varied) +
            '\t' + field(e.title) + '\t' + field(e.citation) + '\t' + field(e.humanSource) + '\n';
   }
   return tsv;

@@ -45,10 +45,9 @@
 #include "research/references/transitional.h"
 
 enum class Report { kPercentCorrect, kPreference };
-
-// "percent-correct", "preference".
-bool parseReport(const std::string& name, Report* report);
-const char* reportName(Report report);
+template <>
+inline const ChoiceTable<Report> kChoices<Report> = {{Report::kPercentCorrect, "percent-correct"},
+                                                     {Report::kPreference, "preference"}};
 
 struct Design {
   LanguageOptions language;  // its seed is the learner's; balanced unless frequencies
@@ -85,6 +84,9 @@ struct Experiment {
 };
 
 enum class ModelKind { kLearner, kTransitional };
+template <>
+inline const ChoiceTable<ModelKind> kChoices<ModelKind> = {{ModelKind::kLearner, "learner"},
+                                                           {ModelKind::kTransitional, "tp"}};
 
 struct Model {
   std::string label;  // empty: modelLabel's

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "research/formats/corpus.h"
 #include "research/core/input.h"
+#include "research/formats/corpus.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ class Reader {
     } else if (key == "words_per_utterance") {
       language.boundaryEvery = whole(value, key, 0);
     } else if (key == "foils") {
-      if (!parseFoils(text(value, key), &design->foils)) {
+      if (!parseChoice(text(value, key), &design->foils)) {
         fail(value, key,
              "expected part-words, non-words, shifted-part-words or matched-part-words, not \"" +
                  value.Scalar() + "\"");
@@ -217,7 +217,7 @@ class Reader {
     experiment.citation = node["citation"] ? text(node["citation"], "citation") : citation;
     experiment.humanSource = text(required(node, "human_source"), "human_source");
     const YAML::Node report = required(node, "report");
-    if (!parseReport(text(report, "report"), &experiment.report)) {
+    if (!parseChoice(text(report, "report"), &experiment.report)) {
       fail(report, "report",
            "expected percent-correct or preference, not \"" + report.Scalar() + "\"");
     }
@@ -258,7 +258,7 @@ class Reader {
     for (const auto& [key, value] : numbers) {
       if (node[key]) *value = real(node[key], key);
     }
-    if (node["measure"] && !parseTpMeasure(text(node["measure"], "measure"), &model.measure)) {
+    if (node["measure"] && !parseChoice(text(node["measure"], "measure"), &model.measure)) {
       fail(node["measure"], "measure", "expected ftp, btp or mi");
     }
     try {

@@ -551,29 +551,9 @@ std::vector<TestItem> languageTestItems(const Language& language, uint64_t seed)
   return languageTestItems(language, {Foils::kPartWords, Foils::kNonWords}, seed);
 }
 
-bool parseFoils(const std::string& name, Foils* foils) {
-  for (Foils kind :
-       {Foils::kPartWords, Foils::kNonWords, Foils::kShiftedPartWords, Foils::kMatchedPartWords}) {
-    if (name == foilLabel(kind) + "s") {
-      *foils = kind;
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string foilLabel(Foils foils) {
-  switch (foils) {
-    case Foils::kPartWords:
-      return "part-word";
-    case Foils::kNonWords:
-      return "non-word";
-    case Foils::kShiftedPartWords:
-      return "shifted-part-word";
-    case Foils::kMatchedPartWords:
-      return "matched-part-word";
-  }
-  return "";
+  const std::string name = choiceName(foils);
+  return name.substr(0, name.size() - 1);
 }
 
 std::vector<long> tokenCounts(const Language& language) {

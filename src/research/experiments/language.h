@@ -24,9 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "research/core/choices.h"
+#include "research/core/errors.h"
 #include "research/core/random.h"
 #include "research/formats/corpus.h"
-#include "research/core/errors.h"
 #include "research/formats/test_items.h"
 
 using Word = std::vector<std::string>;  // its syllables, without "/"
@@ -114,12 +115,15 @@ std::vector<TestItem> languageTestItems(const Language& language, uint64_t seed)
 //     syllables, as long as the second. Such a junction occurs about as often
 //     as a word of the lowest count, the words they are tested against.
 enum class Foils { kPartWords, kNonWords, kShiftedPartWords, kMatchedPartWords };
+template <>
+inline const ChoiceTable<Foils> kChoices<Foils> = {
+    {Foils::kPartWords, "part-words"},
+    {Foils::kNonWords, "non-words"},
+    {Foils::kShiftedPartWords, "shifted-part-words"},
+    {Foils::kMatchedPartWords, "matched-part-words"}};
 
-// "part-words", "non-words", "shifted-part-words", "matched-part-words";
-// false when the name is none of them.
-bool parseFoils(const std::string& name, Foils* foils);
-// Their class in a test-item file: part-word, non-word, shifted-part-word,
-// matched-part-word.
+// Their class in a test-item file, the name in the singular: part-word,
+// non-word, shifted-part-word, matched-part-word.
 std::string foilLabel(Foils foils);
 
 // The words a design tests and the foils it tests them against, in gold form.

@@ -8,19 +8,6 @@
 #include "model/input_format.h"
 #include "research/core/input.h"
 
-bool parseFormat(const std::string& name, Format* format) {
-  if (name == "corpus") {
-    *format = Format::kCorpus;
-  } else if (name == "gold") {
-    *format = Format::kGold;
-  } else if (name == "tagged") {
-    *format = Format::kTagged;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // Quotes a text for a message, showing bytes that would not print as escapes.

@@ -24,13 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "research/core/choices.h"
 #include "research/core/errors.h"
 #include "research/core/lines.h"
 
 enum class Format { kCorpus, kGold, kTagged };
-
-// "corpus", "gold", "tagged"; false when the name is none of them.
-bool parseFormat(const std::string& name, Format* format);
+template <>
+inline const ChoiceTable<Format> kChoices<Format> = {
+    {Format::kCorpus, "corpus"}, {Format::kGold, "gold"}, {Format::kTagged, "tagged"}};
 
 // Utterances of syllables, with word boundaries where the format marks them.
 // Invariants: utteranceEnds and wordEnds increase strictly; the last of each

@@ -44,10 +44,6 @@ std::vector<size_t> segmentFinal(const Corpus& corpus, const Learner& learner) {
   return wordEnds;
 }
 
-const char* modeName(SegmentationMode mode) {
-  return mode == SegmentationMode::kFinal ? "final" : "online";
-}
-
 }  // namespace
 
 void checkLearnable(const Corpus& corpus, const std::string& name) {
@@ -133,7 +129,7 @@ std::string summaryJson(const RunSummary& summary) {
   return "{\n  \"version\": " + jsonString(SYLLEX_VERSION) +
          ",\n  \"parameters\": {\"memory\": " + std::to_string(summary.memory) +
          ", \"focus\": " + std::to_string(summary.focus) + ", \"targets\": [" + targets +
-         "], \"segmentation\": \"" + modeName(summary.mode) +
+         "], \"segmentation\": \"" + choiceName(summary.mode) +
          "\"},\n  \"input\": {\"file\": " + jsonString(summary.input) +
          ", \"syllables\": " + std::to_string(summary.syllables) +
          ", \"distinct_syllables\": " + std::to_string(summary.distinctSyllables) +

@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "model/learner.h"
+#include "research/core/choices.h"
 #include "research/formats/corpus.h"
 
 enum class SegmentationMode { kOnline, kFinal };
+template <>
+inline const ChoiceTable<SegmentationMode> kChoices<SegmentationMode> = {
+    {SegmentationMode::kOnline, "online"}, {SegmentationMode::kFinal, "final"}};
 
 struct RunOptions {
   LearnerParameters parameters;  // targets as names, kI/ti/

@@ -2,35 +2,6 @@
 
 #include "research/core/random.h"
 
-bool parseBaselineKind(const std::string& name, BaselineKind* kind) {
-  if (name == "syllable") {
-    *kind = BaselineKind::kSyllable;
-  } else if (name == "utterance") {
-    *kind = BaselineKind::kUtterance;
-  } else if (name == "random") {
-    *kind = BaselineKind::kRandom;
-  } else if (name == "oracle") {
-    *kind = BaselineKind::kOracle;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-const char* baselineKindName(BaselineKind kind) {
-  switch (kind) {
-    case BaselineKind::kUtterance:
-      return "utterance";
-    case BaselineKind::kRandom:
-      return "random";
-    case BaselineKind::kOracle:
-      return "oracle";
-    case BaselineKind::kSyllable:
-      break;
-  }
-  return "syllable";
-}
-
 Corpus baselineSegmentation(Corpus corpus, BaselineKind kind, double probability, uint64_t seed) {
   std::vector<size_t>& wordEnds = corpus.wordEnds;
   if (kind == BaselineKind::kUtterance) {

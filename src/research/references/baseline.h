@@ -17,13 +17,16 @@
 #include <cstdint>
 #include <string>
 
+#include "research/core/choices.h"
 #include "research/formats/corpus.h"
 
 enum class BaselineKind { kSyllable, kUtterance, kRandom, kOracle };
-
-// "syllable", "utterance", "random", "oracle"; false when none of them.
-bool parseBaselineKind(const std::string& name, BaselineKind* kind);
-const char* baselineKindName(BaselineKind kind);
+template <>
+inline const ChoiceTable<BaselineKind> kChoices<BaselineKind> = {
+    {BaselineKind::kSyllable, "syllable"},
+    {BaselineKind::kUtterance, "utterance"},
+    {BaselineKind::kRandom, "random"},
+    {BaselineKind::kOracle, "oracle"}};
 
 // The corpus (its own word ends ignored) with the baseline's word ends; a
 // corpus moved in is reused.

@@ -5,46 +5,6 @@
 
 #include "research/core/numbers.h"
 
-bool parseTpMeasure(const std::string& name, TpMeasure* measure) {
-  if (name == "ftp") {
-    *measure = TpMeasure::kForward;
-  } else if (name == "btp") {
-    *measure = TpMeasure::kBackward;
-  } else if (name == "mi") {
-    *measure = TpMeasure::kMutualInformation;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool parseTpThreshold(const std::string& name, TpThreshold* threshold) {
-  if (name == "relative") {
-    *threshold = TpThreshold::kRelative;
-  } else if (name == "absolute") {
-    *threshold = TpThreshold::kAbsolute;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-const char* tpMeasureName(TpMeasure measure) {
-  switch (measure) {
-    case TpMeasure::kBackward:
-      return "btp";
-    case TpMeasure::kMutualInformation:
-      return "mi";
-    case TpMeasure::kForward:
-      break;
-  }
-  return "ftp";
-}
-
-const char* tpThresholdName(TpThreshold threshold) {
-  return threshold == TpThreshold::kAbsolute ? "absolute" : "relative";
-}
-
 TransitionalModel::TransitionalModel(const Corpus& training, const std::string& name)
     : name_(name) {
   // The corpus's inventory index is the model's id.

@@ -29,19 +29,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "research/core/choices.h"
 #include "research/formats/corpus.h"
-#include "research/references/pair_table.h"
 #include "research/formats/test_items.h"
+#include "research/references/pair_table.h"
 
 enum class TpMeasure { kForward, kBackward, kMutualInformation };
-enum class TpThreshold { kRelative, kAbsolute };
+template <>
+inline const ChoiceTable<TpMeasure> kChoices<TpMeasure> = {{TpMeasure::kForward, "ftp"},
+                                                           {TpMeasure::kBackward, "btp"},
+                                                           {TpMeasure::kMutualInformation, "mi"}};
 
-// "ftp", "btp", "mi"; false when the name is none of them.
-bool parseTpMeasure(const std::string& name, TpMeasure* measure);
-// "relative", "absolute"; false when the name is none of them.
-bool parseTpThreshold(const std::string& name, TpThreshold* threshold);
-const char* tpMeasureName(TpMeasure measure);
-const char* tpThresholdName(TpThreshold threshold);
+enum class TpThreshold { kRelative, kAbsolute };
+template <>
+inline const ChoiceTable<TpThreshold> kChoices<TpThreshold> = {
+    {TpThreshold::kRelative, "relative"}, {TpThreshold::kAbsolute, "absolute"}};
 
 // A test item's score: the mean measure of its internal pairs.
 struct TpItemScore {
