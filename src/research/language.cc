@@ -164,7 +164,37 @@ bool orderable(const std::vector<long>& counts, long total, int previous) {
   return previous < 0 || counts[previous] <= total - counts[previous];
 }
 
-// Every word exactly its count, in an order drawn token by token.
+// The largest count and its word (the first of a tie), and the largest of
+// the others: each word's largest other count in O(1).
+struct TopTwo {
+  long first = 0, second = 0;
+  size_t at = 0;
+  explicit TopTwo(const std::vector<long>& counts) {
+    for (size_t w = 0; w < counts.size(); ++w) {
+      if (counts[w] > first) {
+        second = first;
+        first = counts[w];
+        at = w;
+      } else if (counts[w] > second) {
+        second = counts[w];
+      }
+    }
+  }
+  long others(size_t w) const { return w == at ? second : first; }
+};
+
+// Draws a word in proportion to weights, whose sum is above 0.
+size_t drawWeighted(const std::vector<long>& weights, long sum, Random& random) {
+  long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
+  size_t w = 0;
+  while (pick >= weights[w]) pick -= weights[w++];
+  return w;
+}
+
+// Every word exactly its count, in an order drawn token by token. A word is
+// drawn among those after which the rest stays orderable (orderable with the
+// word taken and previous, tested through the largest other count): O(words)
+// a token.
 std::vector<int> orderCounts(std::vector<long> counts, bool allowRepeats, Random& random) {
   long total = 0;
   for (long count : counts) total += count;
@@ -179,23 +209,37 @@ std::vector<int> orderCounts(std::vector<long> counts, bool allowRepeats, Random
   int previous = -1;
   std::vector<long> weights(counts.size());
   for (long left = total; left > 0; --left) {
+    const TopTwo top(counts);
+    const long rest = left - 1;
     long sum = 0;
     for (size_t w = 0; w < counts.size(); ++w) {
       weights[w] = 0;
       if (static_cast<int>(w) == previous || counts[w] == 0) continue;
-      --counts[w];
-      if (orderable(counts, left - 1, static_cast<int>(w))) weights[w] = counts[w] + 1;
-      ++counts[w];
+      const long other = top.others(w);
+      if (other <= rest - other + 1 && counts[w] - 1 <= rest - (counts[w] - 1)) {
+        weights[w] = counts[w];
+      }
       sum += weights[w];
     }
-    long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
-    size_t w = 0;
-    while (pick >= weights[w]) pick -= weights[w++];
+    const size_t w = drawWeighted(weights, sum, random);
     --counts[w];
     previous = static_cast<int>(w);
     tokens.push_back(previous);
   }
   return tokens;
+}
+
+// tokens shared out: tokens / words each, the remainder one more each to
+// words drawn (a partial shuffle of their indexes).
+std::vector<long> evenCounts(long tokens, int wordCount, Random& random) {
+  std::vector<long> counts(wordCount, tokens / wordCount);
+  std::vector<int> order(wordCount);
+  for (int w = 0; w < wordCount; ++w) order[w] = w;
+  for (long i = 0; i < tokens % wordCount; ++i) {
+    std::swap(order[i], order[i + random.below(wordCount - i)]);
+    ++counts[order[i]];
+  }
+  return counts;
 }
 
 // The count of each word: the frequencies given, or tokens shared out.
@@ -224,15 +268,7 @@ std::vector<long> wordCounts(const LanguageOptions& options, int wordCount, Rand
     throw LanguageError(std::to_string(options.tokens) + " tokens cannot hold each of " +
                         std::to_string(wordCount) + " words");
   }
-  std::vector<long> counts(wordCount, options.tokens / wordCount);
-  // The remainder to words drawn: a partial shuffle of their indexes.
-  std::vector<int> order(wordCount);
-  for (int w = 0; w < wordCount; ++w) order[w] = w;
-  for (long i = 0; i < options.tokens % wordCount; ++i) {
-    std::swap(order[i], order[i + random.below(wordCount - i)]);
-    ++counts[order[i]];
-  }
-  return counts;
+  return evenCounts(options.tokens, wordCount, random);
 }
 
 // The words of the lowest count stand for one word, which never follows
