@@ -190,7 +190,8 @@ experiments:
              foils: shifted-part-words}
     conditions:
       - {value: 2, words_per_utterance: 2, human: {n: 12, percent_correct: 91.4, sem: 2.8}}
-      - {name: long, word_lengths: [2, 2], tokens: 12, human: {n: 9, percent_correct: 60, sem: 1}}
+      - {name: long, word_lengths: [2, 2], tokens: 12, words_per_utterance: 3, stream: sentences,
+         human: {n: 9, percent_correct: 60, sem: 1}}
   - name: infants
     report: preference
     citation: Another (1999)
@@ -215,7 +216,9 @@ experiments:
   EXPECT_EQ(adults.conditions[1].name, "long");
   EXPECT_TRUE(std::isnan(adults.conditions[1].value));
   EXPECT_EQ(adults.conditions[1].design.language.tokens, 12);
-  EXPECT_EQ(adults.conditions[1].design.language.boundaryEvery, 0);
+  EXPECT_EQ(adults.conditions[1].design.language.boundaryEvery, 3);
+  EXPECT_EQ(adults.conditions[0].design.language.stream, StreamRule::kContinuous);
+  EXPECT_EQ(adults.conditions[1].design.language.stream, StreamRule::kSentences);
   const Experiment& infants = experiments[1];
   EXPECT_EQ(infants.report, Report::kPreference);
   EXPECT_EQ(infants.citation, "Another (1999)");
@@ -261,6 +264,17 @@ TEST(ExperimentFileTest, ErrorsNameTheFileTheLineAndTheKey) {
       {head + "      - {value: 1, frequencies: [9, 1], " + human + "}\n",
        "d.yaml:8: the design cannot be built: counts 9,1 cannot be ordered with no word twice in "
        "a row (see --allow-repeats)"},
+      {head + "      - {value: 1, stream: sentence, " + human + "}\n",
+       "d.yaml:8: stream: expected continuous or sentences, not \"sentence\""},
+      {head + "      - {value: 1, stream: sentences, " + human + "}\n",
+       "d.yaml:8: stream: sentences need words_per_utterance, the words of a sentence"},
+      {head +
+           "      - {value: 1, stream: sentences, words_per_utterance: 2, frequencies: [2, 2], " +
+           human + "}\n",
+       "d.yaml:8: stream: sentences share the tokens evenly: give tokens, not frequencies or "
+       "rare_apart"},
+      {head + "      - {value: 1, stream: sentences, words_per_utterance: 8, " + human + "}\n",
+       "d.yaml:8: the design cannot be built: 4 tokens fill no sentence of 8 words"},
       {head + "      - {value: 1, " + human + "}\n      - {value: 1.0, " + human + "}\n",
        "d.yaml:9: name: condition \"1\" given twice"},
       {head + "      - {name: a b, " + human + "}\n",
