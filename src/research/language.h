@@ -29,6 +29,10 @@
 //     draw each token among the words that leave a complete stream possible
 //     (the condition is worked out in language.cc), the same constraints
 //     without rejection.
+// Cost of an ordered stream of N words: O(log N) a token while every word
+// the rule allows keeps the stream possible (nearly always), O(N) where some
+// may not (near the end; in every token of sentences without slack, such as
+// L = N).
 //
 // A sequence "occurs in the stream" when it is a run of consecutive
 // syllables inside one utterance: the learner's focus never crosses an
