@@ -9,8 +9,8 @@ with the TP model and --keep, so the streams are exactly the battery's (learner
 i of the c-th condition has seed S + c N + i), and reads every kept stream: a
 line is a sentence (an utterance). Prints TSV, a row per condition:
 experiment, condition, streams, sentences, the share of sentences holding some
-word twice (repeated) and the most tokens of one word in one sentence
-(most_of_a_word). --stream rewrites every design's stream key in a scratch copy
+word twice (repeated), the share holding a word twice in a row (in_a_row) and
+the most tokens of one word in one sentence (most_of_a_word). --stream rewrites every design's stream key in a scratch copy
 of the definition, to set another rule beside the definition's; a definition
 without the key is read as it is (continuous).
 """
@@ -18,6 +18,7 @@ import argparse
 import collections
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -51,30 +52,33 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--stream", choices=["continuous", "sentences"])
     args = parser.parse_args()
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when a pager or head stops reading
     with tempfile.TemporaryDirectory(prefix="syllex-repeats.") as work:
         definition = os.path.join(work, os.path.basename(args.definition))
         with open(definition, "w", encoding="utf-8") as f:
             f.write(definition_text(args.definition, args.stream))
         keep = kept_streams(args.bin, definition, args.learners, args.seed, work)
-        print("experiment\tcondition\tstreams\tsentences\trepeated\tmost_of_a_word")
+        print("experiment\tcondition\tstreams\tsentences\trepeated\tin_a_row\tmost_of_a_word")
         for experiment in sorted(os.listdir(keep)):
             conditions = os.listdir(os.path.join(keep, experiment))
             for condition in sorted(conditions, key=lambda c: (len(c), c)):
                 folder = os.path.join(keep, experiment, condition)
-                streams = sentences = repeated = most = 0
+                streams = sentences = repeated = in_a_row = most = 0
                 for name in os.listdir(folder):
                     if not name.endswith(".txt"):
                         continue
                     streams += 1
                     with open(os.path.join(folder, name), encoding="utf-8") as f:
                         for line in f:
-                            counts = collections.Counter(line.split())
+                            words = line.split()
+                            counts = collections.Counter(words)
+                            in_a_row += any(a == b for a, b in zip(words, words[1:]))
                             sentences += 1
                             top = max(counts.values())
                             repeated += top > 1
                             most = max(most, top)
                 print(f"{experiment}\t{condition}\t{streams}\t{sentences}\t"
-                      f"{repeated / sentences:.4f}\t{most}")
+                      f"{repeated / sentences:.4f}\t{in_a_row / sentences:.4f}\t{most}")
     return 0
 
 
