@@ -56,6 +56,15 @@ int main(int argc, char** argv) {
                "A word may follow itself (by default it never does)");
   addInteger(app, "--words-per-utterance,--boundary-every", options.boundaryEvery,
              "End an utterance after every K words (default: the stream is one utterance)", 1L);
+  addChoice(app, "--stream", options.stream,
+            "How the tokens are ordered: continuous (one order of all the tokens, cut every "
+            "K words: a word never follows itself, even across a cut, unless "
+            "--allow-repeats) or sentences (the generator of Frank et al., 2010: "
+            "floor(tokens / K) sentences of exactly K words; the tokens they hold shared "
+            "out evenly over the N words, as --balanced does; each drawn in proportion "
+            "to its word's remaining tokens, never the word just before it in the "
+            "sentence nor a word the sentence holds ceil(K / N) times; across a pause a "
+            "word may follow itself. Needs --words-per-utterance K)");
   addInteger(app, "--seed", seed, "Seed of the random choices (0 to 2^64 - 1)", uint64_t{0});
   addChoice(app, "--format", format, "corpus (the learner's input) or gold (words separated)",
             {Format::kCorpus, Format::kGold});

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,7 +192,8 @@ experiments:
              foils: shifted-part-words}
     conditions:
       - {value: 2, words_per_utterance: 2, human: {n: 12, percent_correct: 91.4, sem: 2.8}}
-      - {name: long, word_lengths: [2, 2], tokens: 12, human: {n: 9, percent_correct: 60, sem: 1}}
+      - {name: long, word_lengths: [2, 2], tokens: 12, words_per_utterance: 3, stream: sentences,
+         human: {n: 9, percent_correct: 60, sem: 1}}
   - name: infants
     report: preference
     citation: Another (1999)
@@ -215,7 +218,9 @@ experiments:
   EXPECT_EQ(adults.conditions[1].name, "long");
   EXPECT_TRUE(std::isnan(adults.conditions[1].value));
   EXPECT_EQ(adults.conditions[1].design.language.tokens, 12);
-  EXPECT_EQ(adults.conditions[1].design.language.boundaryEvery, 0);
+  EXPECT_EQ(adults.conditions[1].design.language.boundaryEvery, 3);
+  EXPECT_EQ(adults.conditions[0].design.language.stream, StreamRule::kContinuous);
+  EXPECT_EQ(adults.conditions[1].design.language.stream, StreamRule::kSentences);
   const Experiment& infants = experiments[1];
   EXPECT_EQ(infants.report, Report::kPreference);
   EXPECT_EQ(infants.citation, "Another (1999)");
@@ -261,6 +266,17 @@ TEST(ExperimentFileTest, ErrorsNameTheFileTheLineAndTheKey) {
       {head + "      - {value: 1, frequencies: [9, 1], " + human + "}\n",
        "d.yaml:8: the design cannot be built: counts 9,1 cannot be ordered with no word twice in "
        "a row (see --allow-repeats)"},
+      {head + "      - {value: 1, stream: sentence, " + human + "}\n",
+       "d.yaml:8: stream: expected continuous or sentences, not \"sentence\""},
+      {head + "      - {value: 1, stream: sentences, " + human + "}\n",
+       "d.yaml:8: stream: sentences need words_per_utterance, the words of a sentence"},
+      {head +
+           "      - {value: 1, stream: sentences, words_per_utterance: 2, frequencies: [2, 2], " +
+           human + "}\n",
+       "d.yaml:8: stream: sentences share the tokens evenly: give tokens, not frequencies or "
+       "rare_apart"},
+      {head + "      - {value: 1, stream: sentences, words_per_utterance: 8, " + human + "}\n",
+       "d.yaml:8: the design cannot be built: 4 tokens fill no sentence of 8 words"},
       {head + "      - {value: 1, " + human + "}\n      - {value: 1.0, " + human + "}\n",
        "d.yaml:9: name: condition \"1\" given twice"},
       {head + "      - {name: a b, " + human + "}\n",
@@ -294,6 +310,93 @@ TEST(ExperimentFileTest, ErrorsNameTheFileTheLineAndTheKey) {
   EXPECT_EQ(models[0].memory, 300);
   EXPECT_EQ(modelLabel(models[1]), "tp mi");
   EXPECT_EQ(modelLabel(models[2]), "population m=150 sd=50 f=25 sd=0");
+}
+
+// The shipped definitions: Frank et al. (2010)'s designs as the authors'
+// generator made them, the infants' as one continuous stream.
+TEST(ShippedDefinitionsTest, NameTheirStreamRules) {
+  for (const auto& [file, rule] : std::vector<std::pair<std::string, StreamRule>>{
+           {"frank2010.yaml", StreamRule::kSentences},
+           {"saffran1996.yaml", StreamRule::kContinuous},
+           {"aslin1998.yaml", StreamRule::kContinuous}}) {
+    for (const Experiment& experiment :
+         readExperiments(std::string(SYLLEX_EXPERIMENTS) + "/" + file)) {
+      for (const Condition& condition : experiment.conditions) {
+        EXPECT_EQ(condition.design.language.stream, rule)
+            << experiment.name << " " << condition.name;
+      }
+    }
+  }
+}
+
+// Every human mean, SEM and n of frank2010.yaml recomputed from the
+// participant table beside it: the mean and sample SEM of the kept
+// participants' proportions correct, in percent to one decimal; kept is the
+// 2-SD rule (more than 2 sample SDs below the condition's mean: out).
+TEST(ShippedDefinitionsTest, FrankHumanResultsComeFromTheParticipants) {
+  std::ifstream in(std::string(SYLLEX_EXPERIMENTS) + "/frank2010_participants.tsv");
+  ASSERT_TRUE(in) << "frank2010_participants.tsv";
+  std::string line;
+  std::getline(in, line);
+  ASSERT_EQ(line,
+            "experiment\tcondition\tparticipant\ttrials\tcorrect\ttrials_2syl\tcorrect_2syl\t"
+            "trials_3syl\tcorrect_3syl\ttrials_4syl\tcorrect_4syl\tkept");
+  struct Participant {
+    double share;
+    bool kept;
+  };
+  std::map<std::string, std::vector<Participant>> byCondition;  // "E1 3"
+  long rows = 0, keptTrials = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string experiment, condition;
+    long participant, trials, correct, byLength[6], kept;
+    fields >> experiment >> condition >> participant >> trials >> correct;
+    for (long& value : byLength) fields >> value;
+    fields >> kept;
+    ASSERT_TRUE(fields && fields.eof()) << line;
+    ASSERT_TRUE(trials > 0 && correct >= 0 && correct <= trials && (kept == 0 || kept == 1))
+        << line;
+    for (int k = 0; k < 3; ++k) ASSERT_LE(byLength[2 * k + 1], byLength[2 * k]) << line;
+    byCondition[experiment + " " + condition].push_back(
+        {static_cast<double>(correct) / static_cast<double>(trials), kept == 1});
+    ++rows;
+    keptTrials += kept * trials;
+  }
+  EXPECT_EQ(rows, 243);
+  EXPECT_EQ(keptTrials, 7133);
+  auto meanAndSd = [](const std::vector<double>& xs) {
+    double sum = 0, squares = 0;
+    for (double x : xs) sum += x;
+    const double mean = sum / static_cast<double>(xs.size());
+    for (double x : xs) squares += (x - mean) * (x - mean);
+    return std::make_pair(mean, std::sqrt(squares / static_cast<double>(xs.size() - 1)));
+  };
+  size_t conditions = 0;
+  for (const Experiment& experiment :
+       readExperiments(std::string(SYLLEX_EXPERIMENTS) + "/frank2010.yaml")) {
+    const std::string prefix = "frank2010_";
+    ASSERT_EQ(experiment.name.substr(0, prefix.size()), prefix);
+    for (const Condition& condition : experiment.conditions) {
+      const std::string key = experiment.name.substr(prefix.size()) + " " + condition.name;
+      ASSERT_TRUE(byCondition.count(key)) << key;
+      std::vector<double> all, kept;
+      for (const Participant& p : byCondition[key]) {
+        all.push_back(p.share);
+        if (p.kept) kept.push_back(p.share);
+      }
+      const auto [allMean, allSd] = meanAndSd(all);
+      for (const Participant& p : byCondition[key]) {
+        EXPECT_EQ(p.kept, p.share >= allMean - 2 * allSd) << key << ": the 2-SD rule";
+      }
+      const auto [mean, sd] = meanAndSd(kept);
+      EXPECT_EQ(condition.human.n, static_cast<long>(kept.size())) << key;
+      EXPECT_NEAR(condition.human.percent, 100 * mean, 0.05 + 1e-9) << key;
+      EXPECT_NEAR(condition.human.sem, 100 * sd / std::sqrt(kept.size()), 0.05 + 1e-9) << key;
+      ++conditions;
+    }
+  }
+  EXPECT_EQ(conditions, byCondition.size()) << "a condition of the table without a definition";
 }
 
 }  // namespace

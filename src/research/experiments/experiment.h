@@ -11,7 +11,8 @@
 // same streams, and results do not depend on the number of threads.
 //
 // Every word occurs exactly its count (balanced over the tokens unless the
-// design gives frequencies). A learner's score is the mean credit of its
+// design gives frequencies), in the order of the design's stream rule
+// (language.h). A learner's score is the mean credit of its
 // forced choices (forced_choice.h) over every word-foil pair of equal length,
 // or over a trial list of a given length; its advantage is the mean cost of
 // the foils minus that of the words tested (bits for the learner).

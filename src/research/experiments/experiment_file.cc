@@ -14,8 +14,8 @@
 namespace {
 
 const std::set<std::string> kDesignKeys = {
-    "words",       "word_lengths", "inventory",           "tokens",
-    "frequencies", "rare_apart",   "words_per_utterance", "foils"};
+    "words",      "word_lengths",        "inventory", "tokens", "frequencies",
+    "rare_apart", "words_per_utterance", "stream",    "foils"};
 
 // Reading one file: every error names it, the line and the key.
 class Reader {
@@ -134,6 +134,10 @@ class Reader {
       language.rareApart = flag(value, key);
     } else if (key == "words_per_utterance") {
       language.boundaryEvery = whole(value, key, 0);
+    } else if (key == "stream") {
+      if (!parseChoice(text(value, key), &language.stream)) {
+        fail(value, key, "expected continuous or sentences, not \"" + value.Scalar() + "\"");
+      }
     } else if (key == "foils") {
       if (!parseChoice(text(value, key), &design->foils)) {
         fail(value, key,
@@ -188,6 +192,15 @@ class Reader {
     LanguageOptions& language = condition.design.language;
     if (language.words.empty() && language.wordLengths.empty()) {
       fail(node, "words", "give words or word_lengths, in the design or the condition");
+    }
+    if (language.stream == StreamRule::kSentences) {
+      if (!language.frequencies.empty() || language.rareApart) {
+        fail(node, "stream",
+             "sentences share the tokens evenly: give tokens, not frequencies or rare_apart");
+      }
+      if (language.boundaryEvery < 1) {
+        fail(node, "stream", "sentences need words_per_utterance, the words of a sentence");
+      }
     }
     if (language.frequencies.empty()) language.balanced = true;
     if (node["value"]) condition.value = real(node["value"], "value");

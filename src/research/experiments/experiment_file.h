@@ -16,7 +16,9 @@
 // Design keys: words (a list, tu/pi/ro) or word_lengths (a list) with an
 // optional inventory (a list of syllables); tokens (balanced over the words)
 // or frequencies (a list, one a word); rare_apart (true/false);
-// words_per_utterance (0: one utterance); foils (part-words, non-words,
+// words_per_utterance (0: one utterance); stream (the stream rule,
+// language.h: continuous, the default, or sentences, which needs
+// words_per_utterance and tokens); foils (part-words, non-words,
 // shifted-part-words, matched-part-words).
 // Human keys: n and, for percent-correct, percent_correct and sem; for
 // preference, word_mean, word_sd, foil_mean, foil_sd (looking times, s) and

@@ -148,7 +148,114 @@ bool orderable(const std::vector<long>& counts, long total, int previous) {
   return previous < 0 || counts[previous] <= total - counts[previous];
 }
 
-// Every word exactly its count, in an order drawn token by token.
+// The largest count and its word (the first of a tie), and the largest of
+// the others: each word's largest other count in O(1).
+struct TopTwo {
+  long first = 0, second = 0;
+  size_t at = 0;
+  explicit TopTwo(const std::vector<long>& counts) {
+    for (size_t w = 0; w < counts.size(); ++w) {
+      if (counts[w] > first) {
+        second = first;
+        first = counts[w];
+        at = w;
+      } else if (counts[w] > second) {
+        second = counts[w];
+      }
+    }
+  }
+  long others(size_t w) const { return w == at ? second : first; }
+};
+
+// The largest of counts that only fall one at a time: O(1) a fall, and a
+// scan of the counts each time the largest value loses its last word (at most
+// as often as the first largest count).
+class LargestCount {
+ public:
+  explicit LargestCount(const std::vector<long>& counts) { rescan(counts); }
+  long value() const { return value_; }
+  // counts[w] has just fallen from from.
+  void fell(const std::vector<long>& counts, long from) {
+    if (from == value_ && --holders_ == 0) rescan(counts);
+  }
+
+ private:
+  void rescan(const std::vector<long>& counts) {
+    value_ = *std::max_element(counts.begin(), counts.end());
+    holders_ = std::count(counts.begin(), counts.end(), value_);
+  }
+  long value_ = 0, holders_ = 0;
+};
+
+// The words' weights and their running sum (a Fenwick tree): a weight
+// changed, or a word drawn in proportion to the weights, in O(log N).
+class WeightTree {
+ public:
+  explicit WeightTree(const std::vector<long>& weights)
+      : weights_(weights), tree_(weights.size() + 1, 0) {
+    for (size_t i = 1; i <= weights.size(); ++i) {
+      tree_[i] += weights[i - 1];
+      const size_t parent = i + (i & (0 - i));
+      if (parent <= weights.size()) tree_[parent] += tree_[i];
+    }
+    for (size_t step = 1; step <= weights.size(); step <<= 1) top_ = step;
+  }
+
+  long weight(size_t w) const { return weights_[w]; }
+
+  void set(size_t w, long weight) {
+    const long delta = weight - weights_[w];
+    weights_[w] = weight;
+    for (size_t i = w + 1; i < tree_.size(); i += i & (0 - i)) tree_[i] += delta;
+  }
+
+  // The same word as drawWeighted with these weights, excluded's (-1: none)
+  // taken as 0: the pick below their sum, then the word whose share of the
+  // running sum holds it.
+  size_t draw(int excluded, Random& random) const {
+    const long skipped = excluded < 0 ? 0 : weights_[excluded];
+    const long sum = before(weights_.size()) - skipped;
+    if (sum <= 0) throw std::logic_error("no word left to draw");
+    long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
+    if (excluded >= 0 && pick >= before(excluded)) pick += skipped;
+    size_t at = 0;  // the words before at sum to at most pick
+    for (size_t step = top_; step > 0; step >>= 1) {
+      if (at + step < tree_.size() && tree_[at + step] <= pick) {
+        at += step;
+        pick -= tree_[at];
+      }
+    }
+    return at;
+  }
+
+ private:
+  // The sum of the weights of the words before w.
+  long before(size_t w) const {
+    long sum = 0;
+    for (size_t i = w; i > 0; i -= i & (0 - i)) sum += tree_[i];
+    return sum;
+  }
+
+  std::vector<long> weights_, tree_;
+  size_t top_ = 0;
+};
+
+// Draws a word in proportion to weights, whose sum is above 0.
+size_t drawWeighted(const std::vector<long>& weights, long sum, Random& random) {
+  if (sum <= 0) throw std::logic_error("no word left to draw");
+  long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
+  size_t w = 0;
+  while (pick >= weights[w]) pick -= weights[w++];
+  return w;
+}
+
+// Every word exactly its count, in an order drawn token by token: each word
+// but the previous one with weight its count, if the rest stays orderable
+// after it (orderable with the word taken and previous, tested through the
+// largest other count). While no word holds more than half the tokens left
+// (with this one), every word but the previous one qualifies, and the draw
+// takes O(log N); otherwise (near the end, or with very uneven counts) the
+// words are tested one by one, O(N). The same draws either way.
 std::vector<int> orderCounts(std::vector<long> counts, bool allowRepeats, Random& random) {
   long total = 0;
   for (long count : counts) total += count;
@@ -161,25 +268,167 @@ std::vector<int> orderCounts(std::vector<long> counts, bool allowRepeats, Random
     return tokens;
   }
   int previous = -1;
+  WeightTree tree(counts);
+  LargestCount largest(counts);
   std::vector<long> weights(counts.size());
   for (long left = total; left > 0; --left) {
-    long sum = 0;
-    for (size_t w = 0; w < counts.size(); ++w) {
-      weights[w] = 0;
-      if (static_cast<int>(w) == previous || counts[w] == 0) continue;
-      --counts[w];
-      if (orderable(counts, left - 1, static_cast<int>(w))) weights[w] = counts[w] + 1;
-      ++counts[w];
-      sum += weights[w];
+    const long rest = left - 1;
+    size_t w;
+    if (2 * largest.value() <= rest + 1) {
+      w = tree.draw(previous, random);
+    } else {
+      const TopTwo top(counts);
+      long sum = 0;
+      for (size_t u = 0; u < counts.size(); ++u) {
+        weights[u] = 0;
+        if (static_cast<int>(u) == previous || counts[u] == 0) continue;
+        const long other = top.others(u);
+        if (other <= rest - other + 1 && counts[u] - 1 <= rest - (counts[u] - 1)) {
+          weights[u] = counts[u];
+        }
+        sum += weights[u];
+      }
+      w = drawWeighted(weights, sum, random);
     }
-    long pick = static_cast<long>(random.below(static_cast<uint64_t>(sum)));
-    size_t w = 0;
-    while (pick >= weights[w]) pick -= weights[w++];
     --counts[w];
+    tree.set(w, counts[w]);
+    largest.fell(counts, counts[w] + 1);
     previous = static_cast<int>(w);
     tokens.push_back(previous);
   }
   return tokens;
+}
+
+// The sentences rule (language.h), drawn without rejection: each token among
+// the words that leave a complete stream possible, in proportion to their
+// remaining tokens. The draw never fails: the even counts start possible
+// (the largest, ceil(S L / N) for S sentences, is at most S K below), and a
+// possible state has a possible next word, the next of any completion.
+//
+// When is a state possible? K = ceil(L / N); c_w a word's remaining tokens;
+// in the sentence under way, h_w its tokens so far, p its last word (none at
+// its start) and r > 0 the places left; m whole sentences after it.
+//  (a) Ordering: r tokens of counts b_w, none twice in a row and the first
+//      not p, exist iff every b_w <= ceil(r / 2) and b_p <= floor(r / 2)
+//      (orderable above: a word takes at most every other place, p not the
+//      first; enough, since taking first the most numerous word but p keeps
+//      the condition).
+//  (b) Whole sentences: m sentences of totals d_w (sum m L) exist iff every
+//      d_w <= m K. Needed: K places a word in each. Enough: deal the tokens,
+//      listed word by word, round the sentences in turn; each gets L, and a
+//      word at most ceil(d_w / m) <= K, which (a) can order since N >= 2
+//      gives K <= ceil(L / 2) (N = 1 is refused unless L = 1).
+//  (c) Pauses free the order, so the state is possible iff the rest of the
+//      sentence under way can take counts b_w, lo_w <= b_w <= hi_w, of sum
+//      r, with lo_w = max(0, c_w - m K) (what the whole sentences cannot
+//      take) and hi_w = min(c_w, K - h_w, ceil(r / 2), floor(r / 2) for p):
+//      iff lo_w <= hi_w for every word and sum lo <= r <= sum hi.
+// Drawing w changes only w's bounds (and makes w the p): with the sums over
+// the words taken once a token, each word is tested in O(1), a token in
+// O(N). A word that ends the sentence leaves m whole sentences: possible iff
+// no word keeps more than m K, tested through the largest other count.
+//
+// Most tokens need no test: while no word keeps more than m K tokens (every
+// lo is 0, the drawn word's too) and at least r' + 1 words are open, r' the
+// places after this token (open: tokens left, under K in the sentence; each
+// adds at least 1 to sum hi over those places, and the drawn word takes away
+// at most 1), every allowed word keeps the stream possible; when the word
+// ends the sentence the first condition is enough. The draw then takes
+// O(log N) from a Fenwick tree of the open words' counts, and O(N) only near
+// the end of the stream or where the sentences leave no slack (L near N K,
+// as L = N).
+std::vector<int> orderSentences(std::vector<long> counts, long perSentence, Random& random) {
+  const long n = static_cast<long>(counts.size());
+  const long cap = (perSentence + n - 1) / n;
+  long total = 0;
+  for (long count : counts) total += count;
+  std::vector<int> tokens;
+  tokens.reserve(total);
+  std::vector<long> inSentence(counts.size(), 0), weights(counts.size(), 0);
+  std::vector<long> low(counts.size()), high(counts.size());
+  std::vector<size_t> used;    // the words of the sentence under way
+  WeightTree allowed(counts);  // a word's count, 0 once at the cap in the sentence
+  LargestCount largest(counts);
+  long open = n;                         // words with tokens left and under the cap in the sentence
+  long withTokens = n;                   // words with tokens left
+  long whole = total / perSentence - 1;  // whole sentences after the one under way
+  long places = perSentence;             // left in the one under way
+  int previous = -1;
+  while (places > 0) {
+    const long rest = places - 1;  // places left after this token
+    const long wholeCap = whole * cap;
+    size_t w;
+    if (largest.value() <= wholeCap && (rest == 0 || open >= rest + 1)) {
+      w = allowed.draw(previous, random);
+    } else if (rest > 0) {
+      long sumLow = 0, sumHigh = 0, broken = 0;
+      for (size_t u = 0; u < counts.size(); ++u) {
+        low[u] = std::max(0L, counts[u] - wholeCap);
+        high[u] = std::min({counts[u], cap - inSentence[u], (rest + 1) / 2});
+        sumLow += low[u];
+        sumHigh += high[u];
+        broken += low[u] > high[u];
+      }
+      long sum = 0;
+      for (size_t u = 0; u < counts.size(); ++u) {
+        weights[u] = 0;
+        if (static_cast<int>(u) == previous || counts[u] == 0 || inSentence[u] == cap) continue;
+        const long newLow = std::max(0L, counts[u] - 1 - wholeCap);
+        const long newHigh = std::min({counts[u] - 1, cap - inSentence[u] - 1, rest / 2});
+        if (broken - (low[u] > high[u]) + (newLow > newHigh) == 0 &&
+            sumLow - low[u] + newLow <= rest && sumHigh - high[u] + newHigh >= rest) {
+          weights[u] = counts[u];
+        }
+        sum += weights[u];
+      }
+      w = drawWeighted(weights, sum, random);
+    } else {
+      const TopTwo top(counts);
+      long sum = 0;
+      for (size_t u = 0; u < counts.size(); ++u) {
+        weights[u] = 0;
+        if (static_cast<int>(u) == previous || counts[u] == 0 || inSentence[u] == cap) continue;
+        if (std::max(top.others(u), counts[u] - 1) <= wholeCap) weights[u] = counts[u];
+        sum += weights[u];
+      }
+      w = drawWeighted(weights, sum, random);
+    }
+    --counts[w];
+    largest.fell(counts, counts[w] + 1);
+    if (inSentence[w]++ == 0) used.push_back(w);
+    const bool stillOpen = counts[w] > 0 && inSentence[w] < cap;
+    allowed.set(w, stillOpen ? counts[w] : 0);
+    open -= !stillOpen;
+    withTokens -= counts[w] == 0;
+    previous = static_cast<int>(w);
+    tokens.push_back(previous);
+    places = rest;
+    if (places == 0 && whole > 0) {
+      for (size_t u : used) {
+        inSentence[u] = 0;
+        allowed.set(u, counts[u]);
+      }
+      used.clear();
+      open = withTokens;
+      previous = -1;
+      places = perSentence;
+      --whole;
+    }
+  }
+  return tokens;
+}
+
+// tokens shared out: tokens / words each, the remainder one more each to
+// words drawn (a partial shuffle of their indexes).
+std::vector<long> evenCounts(long tokens, int wordCount, Random& random) {
+  std::vector<long> counts(wordCount, tokens / wordCount);
+  std::vector<int> order(wordCount);
+  for (int w = 0; w < wordCount; ++w) order[w] = w;
+  for (long i = 0; i < tokens % wordCount; ++i) {
+    std::swap(order[i], order[i + random.below(wordCount - i)]);
+    ++counts[order[i]];
+  }
+  return counts;
 }
 
 // The count of each word: the frequencies given, or tokens shared out.
@@ -208,15 +457,7 @@ std::vector<long> wordCounts(const LanguageOptions& options, int wordCount, Rand
     throw LanguageError(std::to_string(options.tokens) + " tokens cannot hold each of " +
                         std::to_string(wordCount) + " words");
   }
-  std::vector<long> counts(wordCount, options.tokens / wordCount);
-  // The remainder to words drawn: a partial shuffle of their indexes.
-  std::vector<int> order(wordCount);
-  for (int w = 0; w < wordCount; ++w) order[w] = w;
-  for (long i = 0; i < options.tokens % wordCount; ++i) {
-    std::swap(order[i], order[i + random.below(wordCount - i)]);
-    ++counts[order[i]];
-  }
-  return counts;
+  return evenCounts(options.tokens, wordCount, random);
 }
 
 // The words of the lowest count stand for one word, which never follows
@@ -255,7 +496,40 @@ std::vector<int> orderRareApart(const std::vector<long>& counts, Random& random)
   return tokens;
 }
 
+std::vector<int> drawSentences(const LanguageOptions& options, int wordCount) {
+  for (const auto& [given, name] : {std::make_pair(!options.frequencies.empty(), "--frequencies"),
+                                    std::make_pair(options.rareApart, "--rare-apart"),
+                                    std::make_pair(options.allowRepeats, "--allow-repeats")}) {
+    if (given) throw LanguageError(std::string("--stream sentences excludes ") + name);
+  }
+  const long perSentence = options.boundaryEvery;
+  if (perSentence < 1) throw LanguageError("--stream sentences needs --words-per-utterance");
+  if (options.tokens > kMaxTokens) {
+    throw LanguageError("--tokens " + std::to_string(options.tokens) + ": at most " +
+                        std::to_string(kMaxTokens) + " tokens");
+  }
+  const long sentences = options.tokens / perSentence;
+  if (sentences < 1) {
+    throw LanguageError(std::to_string(options.tokens) + " tokens fill no sentence of " +
+                        std::to_string(perSentence) + " words");
+  }
+  if (sentences * perSentence < wordCount) {
+    throw LanguageError(std::to_string(options.tokens) + " tokens in sentences of " +
+                        std::to_string(perSentence) + " words hold " +
+                        std::to_string(sentences * perSentence) + ", too few for each of " +
+                        std::to_string(wordCount) + " words");
+  }
+  if (wordCount == 1 && perSentence > 1) {
+    throw LanguageError("with one word, sentences of " + std::to_string(perSentence) +
+                        " words would repeat it");
+  }
+  Random random = randomFor(options.seed, kTokenStream);
+  return orderSentences(evenCounts(sentences * perSentence, wordCount, random), perSentence,
+                        random);
+}
+
 std::vector<int> drawTokens(const LanguageOptions& options, int wordCount) {
+  if (options.stream == StreamRule::kSentences) return drawSentences(options, wordCount);
   Random random = randomFor(options.seed, kTokenStream);
   if (options.balanced || !options.frequencies.empty()) {
     const std::vector<long> counts = wordCounts(options, wordCount, random);

@@ -13,6 +13,27 @@
 // next word among those that still leave an order with no repeat possible,
 // with probability in proportion to its remaining count.
 //
+// Stream rules: how the tokens are ordered and cut into utterances.
+//   continuous: the tokens in one order as above, cut every boundaryEvery
+//     words; the order ignores the cuts, so a word never follows itself
+//     across one either (the infant designs' stream, without pauses).
+//   sentences: the generator of Frank et al. (2010)'s experiment scripts
+//     (genTrainUtts.m, repository langcog/seg_compare), for L =
+//     boundaryEvery words a sentence and N words: floor(tokens / L)
+//     sentences of exactly L words; the tokens they hold shared out as
+//     evenly as balanced does; each token drawn in proportion to its word's
+//     remaining tokens, never the word just before it in the same sentence,
+//     and no word more than ceil(L / N) times in a sentence. Across a pause
+//     a word may follow itself. So with L <= N no sentence holds a word
+//     twice. The authors' script redraws and restarts until these hold; we
+//     draw each token among the words that leave a complete stream possible
+//     (the condition is worked out in language.cc), the same constraints
+//     without rejection.
+// Cost of an ordered stream of N words: O(log N) a token while every word
+// the rule allows keeps the stream possible (nearly always), O(N) where some
+// may not (near the end; in every token of sentences without slack, such as
+// L = N).
+//
 // A sequence "occurs in the stream" when it is a run of consecutive
 // syllables inside one utterance: the learner's focus never crosses an
 // utterance boundary, so neither does a junction.
@@ -32,6 +53,11 @@
 
 using Word = std::vector<std::string>;  // its syllables, without "/"
 
+enum class StreamRule { kContinuous, kSentences };
+template <>
+inline const ChoiceTable<StreamRule> kChoices<StreamRule> = {
+    {StreamRule::kContinuous, "continuous"}, {StreamRule::kSentences, "sentences"}};
+
 struct LanguageOptions {
   std::vector<Word> words;  // given words; when empty, random words are drawn
   // Random words: randomWords of syllablesPerWord syllables, or one word of
@@ -48,6 +74,10 @@ struct LanguageOptions {
   // With frequencies: the words of the lowest count never follow one another.
   bool rareApart = false;
   long boundaryEvery = 0;  // words per utterance; 0: one utterance
+  // sentences: boundaryEvery words a sentence (at least 1), the tokens
+  // shared out evenly (balanced implied); no frequencies, rareApart or
+  // allowRepeats.
+  StreamRule stream = StreamRule::kContinuous;
   uint64_t seed = 1;
 };
 
@@ -75,7 +105,9 @@ const std::vector<std::string>& syllableInventory();
 // boundary interval, more tokens than one with a single word and no repeats,
 // or more syllables than the inventory holds (without reuse) or more words
 // than distinct words of that length (with reuse); with counts, fewer tokens
-// than words, or a count too large to keep apart with the others.
+// than words, or a count too large to keep apart with the others; with
+// sentences, no sentence length, fewer tokens than one sentence or than one
+// a word, one word in sentences of two or more, or options it excludes.
 //
 // balanced: tokens / words each; the remainder, one more token each, goes to
 // words drawn at random. rareApart: the rare words stand in the order for one
