@@ -91,7 +91,7 @@ def check_readme(path, root, bin_dir, env):
 
 def main(bin_dir, root, readmes):
     bin_dir, root = os.path.abspath(bin_dir), os.path.abspath(root)
-    if not glob.glob(os.path.join(bin_dir, "syllex*.so")):
+    if not glob.glob(os.path.join(bin_dir, "python", "syllex", "_syllex*.so")):
         print(f"skipped: the Python module is not built in {bin_dir}")
         return 77
     if shutil.which("snakemake") is None:
