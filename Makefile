@@ -8,7 +8,7 @@ EXAMPLE ?= four_words
 MAKEFLAGS += --no-print-directory
 # A new build folder leaves the tests out (they need GoogleTest) until
 # `make test` asks for them; an existing one keeps its choice.
-TESTS ?= $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DSYLLEX_TESTS=OFF)
+TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DSYLLEX_TESTS=OFF)
 
 .PHONY: all demo test package clean
 
