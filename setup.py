@@ -7,6 +7,7 @@ The version is CMakeLists.txt's project VERSION, its one home.
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 
@@ -42,8 +43,15 @@ class CMakeBuild(build_ext):
         build = ["cmake", "--build", str(cmake), "--target", "syllex_python"]
         if "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
             build += ["-j", str(self.parallel or os.cpu_count() or 1)]
-        subprocess.run(configure, check=True)
-        subprocess.run(build, check=True)
+        if shutil.which("cmake") is None:
+            sys.exit("cmake is not on PATH: the module is built by the project's CMake "
+                     "(Debian: tools/setup.sh pip installs what the build needs)")
+        try:
+            subprocess.run(configure, check=True)
+            subprocess.run(build, check=True)
+        except subprocess.CalledProcessError:
+            sys.exit("the module's CMake build failed; where CMake says above that the Python "
+                     "module is NOT BUILT, install what it names (Debian: tools/setup.sh pip)")
         # CMake lays the package out in python/syllex/ of its build folder.
         built = cmake / "python" / self.get_ext_filename(ext.name)
         if not built.is_file():
