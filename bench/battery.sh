@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cost of the experiment battery and of a fit.
 #
-#   bash bench/battery.sh [BIN]     (BIN: folder of the syllex commands, default build-release)
+#   bash bench/battery.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
 # 1. The three experiments of Frank et al. (2010), 100 learners a condition
 #    (19 conditions, 1,900 learners), one model setting: syllex-experiment
@@ -15,7 +15,7 @@
 # Run it on a quiet machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$(cd "${1:-$root/build-release}" && pwd)
+bin=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d /tmp/syllex-battery.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 frank=$root/experiments/frank2010.yaml

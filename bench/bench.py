@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks of whole syllex runs: wall time, peak memory, microseconds per syllable.
 
-Usage: /usr/bin/python3 bench/bench.py [--runs 5] [--binary build-release/syllex]
+Usage: /usr/bin/python3 bench/bench.py [--runs 5] [--binary build/syllex]
                               [--corpora ../shared/corpora] [--only NAME ...]
 
 Every case runs in a scratch folder, as the program reads and writes fixed
@@ -89,7 +89,7 @@ def syllables(corpus_text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--binary", default=os.path.join(ROOT, "build-release", "syllex"))
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "syllex"))
     parser.add_argument("--corpora", default=os.path.join(ROOT, "..", "shared", "corpora"))
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()

@@ -2,7 +2,7 @@
 """Time per syllable on streams that one chunk dominates, against Brent, from 10^4 to 10^6.
 
 Usage: /usr/bin/python3 bench/dominated.py [--runs 3] [--sizes 10000 100000 1000000]
-                                           [--bin build-release] [--corpora ../shared/corpora]
+                                           [--bin build] [--corpora ../shared/corpora]
                                            [--python]
 
 Four streams of about N syllables each, learned by the fixed-file program in
@@ -85,7 +85,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sizes", type=int, nargs="*", default=[10**4, 10**5, 10**6])
-    parser.add_argument("--bin", default=os.path.join(ROOT, "build-release"))
+    parser.add_argument("--bin", default=os.path.join(ROOT, "build"))
     parser.add_argument("--corpora", default=os.path.join(ROOT, "..", "shared", "corpora"))
     parser.add_argument("--python", action="store_true")
     args = parser.parse_args()

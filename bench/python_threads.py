@@ -5,7 +5,7 @@ Learns the Brent corpus 16 times (a grid of capacities) on 1 thread, then on 2,
 and prints the best wall-clock times of 3 rounds and the speed-up. learn() releases the GIL, so
 on 2 free cores the speed-up should be near 2.
 
-    PYTHONPATH=build-release /usr/bin/python3 bench/python_threads.py [--runs 16]
+    PYTHONPATH=build /usr/bin/python3 bench/python_threads.py [--runs 16]
 
 Needs ../shared/corpora/brent9mos/corpus.tmp beside the repository (or
 --corpus); exits 0 with a message when it is absent.

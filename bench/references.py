@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the reference segmenters against the learner on the Brent corpus.
 
-    make all && python3 bench/references.py [--runs N] [--corpus DIR]
+    make && python3 bench/references.py [--runs N] [--corpus DIR]
 
 syllex-tp (ftp, relative, and mi, absolute), syllex-baseline (syllable and
 random) and syllex-segment (online, default capacities) segment the same
@@ -23,7 +23,7 @@ from research_commands import ROOT, timed
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=21)
-    parser.add_argument("--bin", default=os.path.join(ROOT, "build-release"))
+    parser.add_argument("--bin", default=os.path.join(ROOT, "build"))
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpora",
                                                          "brent9mos"))
     args = parser.parse_args()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the research commands on the Brent corpus against the fixed program.
 
-    make all && python3 bench/research_commands.py [--runs N]
+    make && python3 bench/research_commands.py [--runs N]
 
 syllex-segment (online, with --lexicon and --summary) is timed against syllex
 in result-file mode 2 on the same corpus and capacities, alternating the two so
@@ -31,7 +31,7 @@ def timed(command, cwd):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=11)
-    parser.add_argument("--bin", default=os.path.join(ROOT, "build-release"))
+    parser.add_argument("--bin", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
     if not os.path.isdir(BRENT):
         print("skipped: no Brent corpus at", BRENT)

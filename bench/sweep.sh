@@ -3,7 +3,7 @@
 # workflow on 2 cores, against the runs' own times, with one grid cell a job
 # and with 24 cells a job.
 #
-#   bash bench/sweep.sh [BIN]     (BIN: folder of the syllex commands, default build-release)
+#   bash bench/sweep.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
 # Prints, for each cells_per_job: the wall time of snakemake, the sum of the
 # runs' learning seconds (runs.tsv) and of their whole syllex-segment
@@ -11,7 +11,7 @@
 # Needs ../shared/corpora/brent9mos. Run it on a quiet machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$(cd "${1:-$root/build-release}" && pwd)
+bin=$(cd "${1:-$root/build}" && pwd)
 corpus=$root/../shared/corpora/brent9mos
 work=$(mktemp -d /tmp/syllex-sweep.XXXXXX)
 trap 'rm -rf "$work"' EXIT

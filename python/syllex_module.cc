@@ -1,9 +1,9 @@
-// The Python module syllex: data conversion around the research library, in
+// The compiled module syllex._syllex: data conversion around the research library, in
 // rooms: text.h (text and inputs), records.h (what the learner gives back),
 // learn.h (learn, evaluate, Run), stepping.h (Learner), parameters.h (the
 // parameter file), reference_bindings.h (reference segmenters,
 // syllabification, statistics), experiment_bindings.h (the experiment
-// battery).
+// battery). The package syllex (python/syllex/) re-exports it.
 //
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
@@ -20,7 +20,11 @@
 
 namespace py = pybind11;
 
-PYBIND11_MODULE(syllex, m) {
+PYBIND11_MODULE(_syllex, m) {
+  // The package syllex re-exports what is bound here: its classes and
+  // functions say syllex, not syllex._syllex, in __module__ and signatures.
+  const py::object importedAs = m.attr("__name__");
+  m.attr("__name__") = "syllex";
   m.doc() =
       "syllex: a learner that discovers words in a stream of syllables.\n\n"
       "learn() runs the learner over a whole corpus and returns a Run;\n"
@@ -53,4 +57,5 @@ PYBIND11_MODULE(syllex, m) {
   syllex_python::bindParameters(m);
   syllex_python::bindReferences(m);
   syllex_python::bindExperiment(m);
+  m.attr("__name__") = importedAs;
 }

@@ -4,8 +4,8 @@
 Usage: readme_examples.py BIN ROOT [README...]   (default: README.md python/README.md)
 
 Each README's fenced blocks run in order in one scratch copy of the source
-tree, with `build` and `build-release` there standing for BIN, BIN first on
-PATH and on PYTHONPATH. A block tagged python runs through /usr/bin/python3,
+tree, with `build` there standing for BIN, BIN first on PATH and on
+PYTHONPATH. A block tagged python runs through /usr/bin/python3,
 an untagged, sh, bash or shell block through bash -e; any other tag (text,
 yaml, tsv, ...) is shown data, not run. A block whose tag line carries the
 word not-tested (```sh not-tested) is not run either: for what cannot run
@@ -26,7 +26,7 @@ import tempfile
 FENCE = re.compile(r"^```(.*)$")
 SHELL = {"", "sh", "bash", "shell"}
 ENGINE_MESSAGE = re.compile(r"ERREUR|ATTENTION")
-LEFT_OUT = {".git", "demo", "results", ".snakemake"}
+LEFT_OUT = {".git", "demo", "results", ".snakemake", "venv"}
 
 
 def blocks(path):
@@ -55,8 +55,7 @@ def scratch_copy(root, bin_dir, folder):
                             ignore=shutil.ignore_patterns("__pycache__"))
         else:
             shutil.copy2(source, folder)
-    for name in ("build", "build-release"):
-        os.symlink(bin_dir, os.path.join(folder, name))
+    os.symlink(bin_dir, os.path.join(folder, "build"))
 
 
 def run_block(tag, text, folder, env):
@@ -91,7 +90,7 @@ def check_readme(path, root, bin_dir, env):
 
 def main(bin_dir, root, readmes):
     bin_dir, root = os.path.abspath(bin_dir), os.path.abspath(root)
-    if not glob.glob(os.path.join(bin_dir, "syllex*.so")):
+    if not glob.glob(os.path.join(bin_dir, "python", "syllex", "_syllex*.so")):
         print(f"skipped: the Python module is not built in {bin_dir}")
         return 77
     if shutil.which("snakemake") is None:

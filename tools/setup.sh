@@ -2,32 +2,35 @@
 # Installs the Debian packages a purpose needs and this machine lacks, and
 # says which; does nothing when all are there.
 #
-#   tools/setup.sh demo|test|workflow|slurm|ci
+#   tools/setup.sh demo|test|pip|workflow|slurm|ci
 #
-# demo: build the commands, run them and draw the demo's plot (make demo);
-# test: build and run every test, the Python module and the workflow included
-# (make test); workflow: run the Snakemake workflow; slurm: start a
-# single-node Slurm (workflow/ci.sh); ci: all of it, with the sanitizers,
-# valgrind and the fuzzers (.ci/run).
+# demo: build the commands and the Python module, run the commands and draw
+# the demo's plot (make demo); test: build and run every test, the Python
+# module and the workflow included (make test); pip: pip install . into a
+# virtual environment of /usr/bin/python3, offline; workflow: run the
+# Snakemake workflow; slurm: start a single-node Slurm (workflow/ci.sh); ci:
+# all of it, with the sanitizers, valgrind and the fuzzers (.ci/run).
 # As root it runs apt-get, otherwise sudo apt-get; when neither is possible
 # it prints the apt-get line to run and exits 1.
 set -euo pipefail
 
-demo=(cmake g++ libcli11-dev libyaml-cpp-dev python3 python3-matplotlib)
+demo=(cmake g++ libcli11-dev libyaml-cpp-dev python3 python3-matplotlib python3-dev pybind11-dev)
 workflow=(snakemake python3-pandas python3-matplotlib python3-yaml)
-test=("${demo[@]}" libgtest-dev python3-dev pybind11-dev python3-pybind11 python3-pytest
-  "${workflow[@]}")
+test=("${demo[@]}" libgtest-dev python3-pybind11 python3-pytest "${workflow[@]}")
+pip=(cmake g++ libcli11-dev libyaml-cpp-dev python3-dev pybind11-dev python3-pybind11 python3-venv
+  python3-setuptools python3-wheel python3-pandas)
 slurm=(slurm-wlm munge)
-ci=("${test[@]}" valgrind clang libclang-rt-14-dev "${slurm[@]}")
+ci=("${test[@]}" "${pip[@]}" git valgrind clang libclang-rt-14-dev "${slurm[@]}")
 
 purpose=${1:-}
 case $purpose in
   demo) wanted=("${demo[@]}") what="make demo" ;;
   test) wanted=("${test[@]}") what="make test" ;;
+  pip) wanted=("${pip[@]}") what="pip install ." ;;
   workflow) wanted=("${workflow[@]}") what="the workflow" ;;
   slurm) wanted=("${slurm[@]}") what="a single-node Slurm" ;;
   ci) wanted=("${ci[@]}") what=".ci/run" ;;
-  *) echo "usage: tools/setup.sh demo|test|workflow|slurm|ci" >&2; exit 2 ;;
+  *) echo "usage: tools/setup.sh demo|test|pip|workflow|slurm|ci" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

@@ -167,17 +167,17 @@ def check_commands(config, names=None):
     folder = config["bin"]
     if folder and not os.path.isdir(folder):
         raise ConfigError(f"bin: no folder {folder!r} (relative to {os.getcwd()}); "
-                          "it should hold the syllex commands, e.g. build-release after make all")
+                          "it should hold the syllex commands, e.g. build after make")
     for name in names or needed_commands(config):
         if not folder:
             if shutil.which(name) is None:
                 raise ConfigError(f"{name} is not on PATH; set bin: to the folder of the syllex "
-                                  "commands (e.g. --config bin=build-release)")
+                                  "commands (e.g. --config bin=build)")
             continue
         path = os.path.join(folder, name)
         if not os.path.isfile(path) or not os.access(path, os.X_OK):
             raise ConfigError(f"bin: {path} is missing or not executable "
-                              "(build the commands: make all, or cmake --build BUILD)")
+                              "(build the commands: make, or cmake --build BUILD)")
 
 
 def reference(entry):
