@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cost of syllex-lang's ordered streams as the vocabulary grows.
 #
-#   bash bench/languages.sh [BIN]     (BIN: folder of the syllex commands, default build-release)
+#   bash bench/languages.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
 # N words of 3 syllables (reused from the 85 of the inventory), 50 tokens a
 # word, 4 words an utterance: the continuous rule with balanced counts and
@@ -11,7 +11,7 @@
 # median wall time of 3 runs, from /usr/bin/time, output to /dev/null.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$(cd "${1:-$root/build-release}" && pwd)
+bin=$(cd "${1:-$root/build}" && pwd)
 median() { sort -g | sed -n 2p; }
 run() {
   for _ in 1 2 3; do
