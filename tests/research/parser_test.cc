@@ -172,6 +172,9 @@ TEST(ParserTest, RepeatsStrengthenAndInterfereEachTimeButEnterOnce) {
   ends.clear();
   parser.perceive(test.syllables, 1, 5, &ends);
   EXPECT_EQ(ends, (std::vector<size_t>{2, 4, 5}));
+  // A corpus read with the same inventory (a b c first), a unit a word.
+  const Corpus corpus = parseCorpus("a/b/a/b/c/a/z//c/c/a/b//", Format::kCorpus, "c.txt");
+  EXPECT_EQ(toGoldText(parser.segment(corpus)), "a/b a/b c a z\nc c a/b\n");
 }
 
 TEST(ParserTest, InterferenceCountsEachSharedSyllable) {
@@ -272,6 +275,8 @@ TEST(ParserTest, RefusesSizesAndParameters) {
       {with([](ParserParameters& p) { p.gain = -0.5; }), "gain"},
       {with([](ParserParameters& p) { p.forgetting = INFINITY; }), "forgetting"},
       {with([](ParserParameters& p) { p.interference = -1e-9; }), "interference"},
+      {with([](ParserParameters& p) { p.forgetting = 1e-300; }), "forgetting"},
+      {with([](ParserParameters& p) { p.gain = 1e300; }), "gain"},
   };
   for (const auto& c : refused) {
     try {
@@ -428,8 +433,8 @@ class NaiveParser {
 TEST(ParserTest, SameAsNaiveOnRandomStreams) {
   // Rates that make units die and come back (forgetting 0.3), published and
   // corpus rates (near ties, decided exactly), dyadic rates (exact ties), a
-  // threshold below 0; streams of 2 to 6 syllables; heard at once or an
-  // utterance at a time, compared after each.
+  // threshold below 0; streams of 2 to 6 syllables, a few of 30; heard at
+  // once or an utterance at a time, compared after each.
   const double thresholds[] = {1.0, 0.5, 1.5, -0.25, 2.0};
   const double gains[] = {0.5, 0.25, 0.1, 0.0};
   const double newWeights[] = {1.0, 0.5, 2.0};
@@ -446,9 +451,12 @@ TEST(ParserTest, SameAsNaiveOnRandomStreams) {
     p.newUnitWeight = pick(newWeights);
     p.forgetting = pick(forgettings);
     p.interference = pick(interferences);
-    const int inventory = 2 + static_cast<int>(random.below(5));
+    // Every 50th trial, a longer stream of more syllables: hundreds of units,
+    // swept several times.
+    const bool large = trial % 50 == 0;
+    const int inventory = large ? 30 : 2 + static_cast<int>(random.below(5));
     Stream s;
-    const size_t length = 20 + random.below(300);
+    const size_t length = large ? 3000 : 20 + random.below(300);
     for (size_t i = 0; i < length; ++i) {
       s.syllables.push_back(static_cast<int>(random.below(static_cast<uint64_t>(inventory))));
       if (i + 1 == length || random.below(8) == 0) s.ends.push_back(i + 1);

@@ -96,15 +96,18 @@ void checkParserParameters(const ParserParameters& p) {
     throw UsageError("PARSER: the percept sizes must run from at least 1 unit to no fewer");
   }
   if (!std::isfinite(p.threshold)) throw UsageError("PARSER: the shaping threshold must be finite");
-  if (!std::isfinite(p.newUnitWeight) || p.newUnitWeight <= 0) {
-    throw UsageError("PARSER: the new unit weight must be a finite number above 0");
+  // Beyond these, a count times a rate may not split into two exact doubles.
+  const double smallest = 1e-290;
+  const double largest = 1e290;
+  if (!(p.newUnitWeight >= smallest && p.newUnitWeight <= largest)) {
+    throw UsageError("PARSER: the new unit weight must be from 1e-290 to 1e290");
   }
   const std::pair<double, const char*> rates[] = {
       {p.gain, "gain"}, {p.forgetting, "forgetting"}, {p.interference, "interference"}};
   for (const auto& rate : rates) {
-    if (!std::isfinite(rate.first) || rate.first < 0) {
+    if (rate.first != 0 && !(rate.first >= smallest && rate.first <= largest)) {
       throw UsageError(std::string("PARSER: the ") + rate.second +
-                       " must be a finite number at least 0");
+                       " must be 0 or from 1e-290 to 1e290");
     }
   }
 }
@@ -461,4 +464,13 @@ void Parser::perceive(const std::vector<int>& syllables, size_t begin, size_t en
   std::vector<Held> held;
   perceiveUnits(syllables, begin, end, INT_MAX, &held);
   for (const Held& unit : held) unitEnds->push_back(unit.begin + static_cast<size_t>(unit.length));
+}
+
+Corpus Parser::segment(Corpus corpus) const {
+  corpus.wordEnds.clear();
+  corpus.wordEnds.reserve(corpus.syllables.size());
+  for (size_t u = 0; u < corpus.utteranceEnds.size(); ++u) {
+    perceive(corpus.syllables, corpus.utteranceStart(u), corpus.utteranceEnds[u], &corpus.wordEnds);
+  }
+  return corpus;
 }

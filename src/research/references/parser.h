@@ -105,9 +105,10 @@ struct ParserParameters {
 };
 
 // Throws UsageError naming the first parameter out of its range: sizes
-// 1 <= smallest <= largest; finite numbers, new unit weight above 0, gain,
-// forgetting and interference at least 0 (weights only fall between two
-// strengthenings).
+// 1 <= smallest <= largest; a finite threshold; new unit weight, gain,
+// forgetting and interference from 1e-290 to 1e290, or 0 but for the new
+// unit weight: never negative, since weights must only fall between two
+// strengthenings, and within the range where a weight is exact.
 void checkParserParameters(const ParserParameters& parameters);
 
 // Where each cycle's percept size comes from.
@@ -128,7 +129,8 @@ struct PerceptSizes {
 
 // Where the percepts fell: one past each unit's last syllable, and one past
 // each percept's last syllable, in stream order (every percept end is a unit
-// end, every utterance end a percept end).
+// end, every utterance end a percept end). Either is a corpus's wordEnds
+// when the corpus was heard in one call.
 struct Percepts {
   std::vector<size_t> unitEnds;
   std::vector<size_t> perceptEnds;
@@ -182,6 +184,10 @@ class Parser {
   // syllable to unitEnds.
   void perceive(const std::vector<int>& syllables, size_t begin, size_t end,
                 std::vector<size_t>* unitEnds) const;
+  // The corpus (its own word ends ignored) with each utterance perceived so,
+  // a unit a word; a corpus moved in is reused. Its syllable ids must be
+  // those the parser heard (the same inventory).
+  Corpus segment(Corpus corpus) const;
 
  private:
   struct Node {
