@@ -93,7 +93,8 @@ void addProduct(int64_t count, double factor, double sign, std::vector<double>* 
 
 void checkParserParameters(const ParserParameters& p) {
   if (p.smallestPercept < 1 || p.largestPercept < p.smallestPercept) {
-    throw UsageError("PARSER: the percept sizes must run from at least 1 unit to no fewer");
+    throw UsageError(
+        "PARSER: the percept sizes must be at least 1, the largest no smaller than the smallest");
   }
   if (!std::isfinite(p.threshold)) throw UsageError("PARSER: the shaping threshold must be finite");
   // Beyond these, a count times a rate may not split into two exact doubles.
@@ -158,8 +159,7 @@ int Parser::nextSize(size_t position) {
                      "the " + std::to_string(sizes_.sizes.size()) +
                          " percept sizes ran out before the stream's end (syllable " +
                          std::to_string(position + 1) +
-                         "): a replayed sequence gives one size a "
-                         "cycle and is used exactly");
+                         "): a replayed sequence gives one size a cycle and is used exactly");
   }
   return sizes_.sizes[replayed_++];
 }
@@ -255,7 +255,7 @@ void Parser::perceiveUnits(const std::vector<int>& syllables, size_t position, s
                            std::vector<Held>* held) const {
   // Shaping needs a weight above the threshold, and a unit at 0 or below is
   // not in the shaper whatever the threshold.
-  const double floor = std::max(parameters_.threshold, 0.0);
+  const double shaping = std::max(parameters_.threshold, 0.0);
   for (int k = 0; k < size && position < end; ++k) {
     Held unit{position, 1, -1, 0};
     int node = 0;
@@ -266,7 +266,7 @@ void Parser::perceiveUnits(const std::vector<int>& syllables, size_t position, s
       if (node < 0) break;
       hits += hits_[syllables[j]];
       const int id = nodes_[node].unit;
-      if (id >= 0 && compare(units_[id], hits, floor) > 0) {
+      if (id >= 0 && compare(units_[id], hits, shaping) > 0) {
         unit = Held{position, static_cast<int>(j + 1 - position), id, hits};
       }
     }
