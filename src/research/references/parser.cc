@@ -1,0 +1,476 @@
+#include "research/references/parser.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "research/core/errors.h"
+#include "research/core/numbers.h"
+#include "research/core/random.h"
+
+// A node's children by (node, syllable): open addressing with linear probing,
+// at most half full, deletion by shifting the following entries back so that
+// no tombstone slows later lookups.
+class Parser::Children {
+ public:
+  int find(int node, int syllable) const {
+    if (entries_.empty()) return -1;
+    const uint64_t k = key(node, syllable);
+    for (size_t i = home(k);; i = (i + 1) & mask()) {
+      if (entries_[i].key == k) return entries_[i].child;
+      if (entries_[i].key == kEmpty) return -1;
+    }
+  }
+  void insert(int node, int syllable, int child) {
+    if (2 * (size_ + 1) > entries_.size()) grow();
+    const uint64_t k = key(node, syllable);
+    size_t i = home(k);
+    while (entries_[i].key != kEmpty) i = (i + 1) & mask();
+    entries_[i] = Entry{k, child};
+    ++size_;
+  }
+  void erase(int node, int syllable) {
+    const uint64_t k = key(node, syllable);
+    size_t hole = home(k);
+    while (entries_[hole].key != k) hole = (hole + 1) & mask();
+    for (size_t j = (hole + 1) & mask(); entries_[j].key != kEmpty; j = (j + 1) & mask()) {
+      // The entry at j may fill the hole when the hole lies between its home
+      // and j.
+      if (((j - home(entries_[j].key)) & mask()) >= ((j - hole) & mask())) {
+        entries_[hole] = entries_[j];
+        hole = j;
+      }
+    }
+    entries_[hole].key = kEmpty;
+    --size_;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key of two ids >= 0
+  struct Entry {
+    uint64_t key = kEmpty;
+    int child = -1;
+  };
+  static uint64_t key(int node, int syllable) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(node)) << 32 |
+           static_cast<uint32_t>(syllable);
+  }
+  size_t mask() const { return entries_.size() - 1; }
+  size_t home(uint64_t k) const {
+    uint64_t hash = k * 0x9e3779b97f4a7c15ULL;
+    hash ^= hash >> 32;
+    return static_cast<size_t>(hash) & mask();
+  }
+  void grow() {
+    std::vector<Entry> old(entries_.empty() ? 16 : 2 * entries_.size());
+    entries_.swap(old);
+    for (const Entry& entry : old) {
+      if (entry.key == kEmpty) continue;
+      size_t i = home(entry.key);
+      while (entries_[i].key != kEmpty) i = (i + 1) & mask();
+      entries_[i] = entry;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  size_t size_ = 0;
+};
+
+namespace {
+
+// count x factor as two doubles whose sum is exact (count below 2^53).
+void addProduct(int64_t count, double factor, double sign, std::vector<double>* terms) {
+  const double c = static_cast<double>(count);
+  const double high = c * factor;
+  terms->push_back(sign * high);
+  terms->push_back(sign * std::fma(c, factor, -high));
+}
+
+}  // namespace
+
+void checkParserParameters(const ParserParameters& p) {
+  if (p.smallestPercept < 1 || p.largestPercept < p.smallestPercept) {
+    throw UsageError(
+        "PARSER: the percept sizes must be at least 1, the largest no smaller than the smallest");
+  }
+  if (!std::isfinite(p.threshold)) throw UsageError("PARSER: the shaping threshold must be finite");
+  // Beyond these, a count times a rate may not split into two exact doubles.
+  const double smallest = 1e-290;
+  const double largest = 1e290;
+  if (!(p.newUnitWeight >= smallest && p.newUnitWeight <= largest)) {
+    throw UsageError("PARSER: the new unit weight must be from 1e-290 to 1e290");
+  }
+  const std::pair<double, const char*> rates[] = {
+      {p.gain, "gain"}, {p.forgetting, "forgetting"}, {p.interference, "interference"}};
+  for (const auto& rate : rates) {
+    if (rate.first != 0 && !(rate.first >= smallest && rate.first <= largest)) {
+      throw UsageError(std::string("PARSER: the ") + rate.second +
+                       " must be 0 or from 1e-290 to 1e290");
+    }
+  }
+}
+
+PerceptSizes PerceptSizes::drawn(uint64_t seed) {
+  PerceptSizes sizes;
+  sizes.seed = seed;
+  return sizes;
+}
+
+PerceptSizes PerceptSizes::replayed(std::vector<int> sizes, std::string name) {
+  PerceptSizes replayed;
+  replayed.replay = true;
+  replayed.sizes = std::move(sizes);
+  replayed.name = std::move(name);
+  return replayed;
+}
+
+Parser::Parser(const ParserParameters& parameters, const PerceptSizes& sizes)
+    : parameters_(parameters), sizes_(sizes), children_(new Children) {
+  checkParserParameters(parameters_);
+  if (sizes_.replay) {
+    for (size_t i = 0; i < sizes_.sizes.size(); ++i) {
+      if (sizes_.sizes[i] < 1) {
+        throw InputError(sizes_.name, static_cast<int>(std::min<size_t>(i + 1, INT_MAX)),
+                         "percept size " + std::to_string(sizes_.sizes[i]) +
+                             ": a percept holds at least one unit");
+      }
+    }
+  } else {
+    random_.reset(new Random(sizes_.seed));
+  }
+  nodes_.push_back(Node{-1, -1, -1, 0});
+}
+
+Parser::~Parser() = default;
+Parser::Parser(Parser&&) noexcept = default;
+Parser& Parser::operator=(Parser&&) noexcept = default;
+
+int Parser::nextSize(size_t position) {
+  if (!sizes_.replay) {
+    const uint64_t span = static_cast<uint64_t>(parameters_.largestPercept) -
+                          static_cast<uint64_t>(parameters_.smallestPercept) + 1;
+    return parameters_.smallestPercept + static_cast<int>(random_->below(span));
+  }
+  if (replayed_ == sizes_.sizes.size()) {
+    throw InputError(sizes_.name, 0,
+                     "the " + std::to_string(sizes_.sizes.size()) +
+                         " percept sizes ran out before the stream's end (syllable " +
+                         std::to_string(position + 1) +
+                         "): a replayed sequence gives one size a cycle and is used exactly");
+  }
+  return sizes_.sizes[replayed_++];
+}
+
+int Parser::child(int node, int syllable) const { return children_->find(node, syllable); }
+
+int Parser::addChild(int node, int syllable) {
+  int id;
+  if (freeNodes_.empty()) {
+    id = static_cast<int>(nodes_.size());
+    nodes_.push_back(Node());
+  } else {
+    id = freeNodes_.back();
+    freeNodes_.pop_back();
+  }
+  nodes_[id] = Node{node, syllable, -1, 0};
+  ++nodes_[node].children;
+  children_->insert(node, syllable, id);
+  return id;
+}
+
+double Parser::weightOf(const Unit& unit, int64_t hits) const {
+  std::vector<double> terms;
+  terms.reserve(8);
+  addProduct(unit.raised, parameters_.newUnitWeight, 1.0, &terms);
+  addProduct(unit.gained, parameters_.gain, 1.0, &terms);
+  addProduct(cycles_ - unit.born, parameters_.forgetting, -1.0, &terms);
+  addProduct(hits - unit.base, parameters_.interference, -1.0, &terms);
+  return exactSum(terms);
+}
+
+int Parser::compare(const Unit& unit, int64_t hits, double value) const {
+  // The estimate's four products and three sums, and its difference with
+  // value, each round by at most 2^-53 of what they add up; the rounded
+  // weight differs from value once the exact one is more than 2^-53 |value|
+  // away. A bound of 2^-50 of the magnitudes covers all of it.
+  const double raised = static_cast<double>(unit.raised) * parameters_.newUnitWeight;
+  const double gained = static_cast<double>(unit.gained) * parameters_.gain;
+  const double forgot = static_cast<double>(cycles_ - unit.born) * parameters_.forgetting;
+  const double lost = static_cast<double>(hits - unit.base) * parameters_.interference;
+  const double difference = (((raised + gained) - forgot) - lost) - value;
+  const double bound =
+      4 * std::numeric_limits<double>::epsilon() *
+          (std::fabs(raised) + std::fabs(gained) + forgot + lost + std::fabs(value)) +
+      16 * std::numeric_limits<double>::denorm_min();
+  if (difference > bound) return 1;
+  if (difference < -bound) return -1;
+  const double weight = weightOf(unit, hits);
+  return (weight > value) - (weight < value);
+}
+
+int64_t Parser::hitsOf(int node) const {
+  int64_t hits = 0;
+  for (; node > 0; node = nodes_[node].parent) hits += hits_[nodes_[node].syllable];
+  return hits;
+}
+
+std::vector<int> Parser::syllablesOf(int node) const {
+  std::vector<int> syllables;
+  for (; node > 0; node = nodes_[node].parent) syllables.push_back(nodes_[node].syllable);
+  std::reverse(syllables.begin(), syllables.end());
+  return syllables;
+}
+
+int Parser::find(const int* syllables, size_t length, int64_t* hits) const {
+  int node = 0;
+  *hits = 0;
+  for (size_t j = 0; j < length && node >= 0; ++j) {
+    if (syllables[j] < 0) return -1;
+    node = child(node, syllables[j]);
+    if (node >= 0) *hits += hits_[syllables[j]];
+  }
+  return node;
+}
+
+void Parser::removeUnit(int unit) {
+  int node = units_[unit].node;
+  units_[unit].node = -1;
+  freeUnits_.push_back(unit);
+  --liveSlots_;
+  nodes_[node].unit = -1;
+  if (nodes_[node].parent == 0) forgotten_[nodes_[node].syllable] = 1;
+  while (node > 0 && nodes_[node].unit < 0 && nodes_[node].children == 0) {
+    const int parent = nodes_[node].parent;
+    children_->erase(parent, nodes_[node].syllable);
+    --nodes_[parent].children;
+    freeNodes_.push_back(node);
+    node = parent;
+  }
+}
+
+void Parser::perceiveUnits(const std::vector<int>& syllables, size_t position, size_t end, int size,
+                           std::vector<Held>* held) const {
+  // Shaping needs a weight above the threshold, and a unit at 0 or below is
+  // not in the shaper whatever the threshold.
+  const double shaping = std::max(parameters_.threshold, 0.0);
+  for (int k = 0; k < size && position < end; ++k) {
+    Held unit{position, 1, -1, 0};
+    int node = 0;
+    int64_t hits = 0;
+    for (size_t j = position; j < end; ++j) {
+      if (syllables[j] < 0) break;
+      node = child(node, syllables[j]);
+      if (node < 0) break;
+      hits += hits_[syllables[j]];
+      const int id = nodes_[node].unit;
+      if (id >= 0 && compare(units_[id], hits, shaping) > 0) {
+        unit = Held{position, static_cast<int>(j + 1 - position), id, hits};
+      }
+    }
+    held->push_back(unit);
+    position += static_cast<size_t>(unit.length);
+  }
+}
+
+void Parser::hear(const std::vector<int>& syllables, const std::vector<size_t>& utteranceEnds,
+                  Percepts* percepts) {
+  size_t previous = 0;
+  for (size_t end : utteranceEnds) {
+    if (end <= previous || end > syllables.size()) {
+      throw std::invalid_argument("Parser::hear: utterance ends must increase strictly");
+    }
+    previous = end;
+  }
+  if (previous != syllables.size()) {
+    throw std::invalid_argument("Parser::hear: the last utterance end must be the stream's end");
+  }
+  int largest = -1;
+  for (int s : syllables) largest = std::max(largest, s);
+  if (std::any_of(syllables.begin(), syllables.end(), [](int s) { return s < 0; })) {
+    throw std::invalid_argument("Parser::hear: syllable ids must be at least 0");
+  }
+  if (largest >= static_cast<int>(hits_.size())) {
+    hits_.resize(static_cast<size_t>(largest) + 1, 0);
+    forgotten_.resize(static_cast<size_t>(largest) + 1, 0);
+  }
+
+  size_t position = 0;
+  for (size_t end : utteranceEnds) {
+    while (position < end) {
+      const int size = nextSize(position);
+      held_.clear();
+      perceiveUnits(syllables, position, end, size, &held_);
+      cycle(syllables);
+      for (const Held& unit : held_) {
+        position = unit.begin + static_cast<size_t>(unit.length);
+        if (percepts) percepts->unitEnds.push_back(position);
+      }
+      if (percepts) percepts->perceptEnds.push_back(position);
+      if (static_cast<size_t>(cycles_ - lastSweep_) >= sweepAfter_) sweep();
+    }
+  }
+}
+
+void Parser::cycle(const std::vector<int>& syllables) {
+  // Every decision on the weights at the cycle's start, then every change.
+  gains_.clear();
+  raises_.clear();
+  entering_.clear();
+  const double threshold = parameters_.threshold;
+  auto decide = [&](int unit, int64_t hits, size_t begin, int length) {
+    if (unit >= 0 && !alive(unit, hits)) {
+      removeUnit(unit);  // fell to 0 or below at some earlier cycle's end
+      unit = -1;
+    }
+    if (unit >= 0) {
+      (compare(units_[unit], hits, threshold) >= 0 ? gains_ : raises_).push_back(unit);
+      return;
+    }
+    const int first = syllables[begin];
+    if (length == 1 && forgotten_[first]) return;
+    for (const Held& other : entering_) {
+      if (other.length == length &&
+          std::equal(syllables.begin() + static_cast<long>(begin),
+                     syllables.begin() + static_cast<long>(begin) + length,
+                     syllables.begin() + static_cast<long>(other.begin))) {
+        return;  // enters once
+      }
+    }
+    entering_.push_back(Held{begin, length, -1, 0});
+  };
+  for (const Held& unit : held_) {
+    if (unit.unit >= 0) {
+      gains_.push_back(unit.unit);  // it shapes: above the threshold
+      continue;
+    }
+    int64_t hits = 0;
+    const int node = find(&syllables[unit.begin], 1, &hits);
+    decide(node < 0 ? -1 : nodes_[node].unit, hits, unit.begin, 1);
+  }
+  if (held_.size() > 1) {
+    const size_t begin = held_.front().begin;
+    const int length =
+        static_cast<int>(held_.back().begin + static_cast<size_t>(held_.back().length) - begin);
+    int64_t hits = 0;
+    const int node = find(&syllables[begin], static_cast<size_t>(length), &hits);
+    decide(node < 0 ? -1 : nodes_[node].unit, hits, begin, length);
+  }
+
+  // Interference: each shaping unit deals one hit to each of its syllables;
+  // what it deals itself goes to its base.
+  for (const Held& unit : held_) {
+    if (unit.unit < 0) continue;
+    const int* first = &syllables[unit.begin];
+    int64_t before = 0;
+    int64_t after = 0;
+    for (int j = 0; j < unit.length; ++j) before += hits_[first[j]];
+    for (int j = 0; j < unit.length; ++j) ++hits_[first[j]];
+    for (int j = 0; j < unit.length; ++j) after += hits_[first[j]];
+    units_[unit.unit].base += after - before;
+  }
+  for (int unit : gains_) ++units_[unit].gained;
+  for (int unit : raises_) ++units_[unit].raised;
+  for (const Held& entry : entering_) {
+    int node = 0;
+    int64_t hits = 0;
+    for (int j = 0; j < entry.length; ++j) {
+      const int s = syllables[entry.begin + static_cast<size_t>(j)];
+      const int next = child(node, s);
+      node = next >= 0 ? next : addChild(node, s);
+      hits += hits_[s];
+    }
+    int id;
+    if (freeUnits_.empty()) {
+      id = static_cast<int>(units_.size());
+      units_.push_back(Unit());
+    } else {
+      id = freeUnits_.back();
+      freeUnits_.pop_back();
+    }
+    // Forgets from the next cycle on; suffers no interference of this one.
+    units_[id] = Unit{node, cycles_ + 1, 1, 0, hits};
+    nodes_[node].unit = id;
+    ++liveSlots_;
+  }
+  ++cycles_;
+}
+
+void Parser::sweep() {
+  for (size_t id = 0; id < units_.size(); ++id) {
+    const int node = units_[id].node;
+    if (node >= 0 && !alive(static_cast<int>(id), hitsOf(node))) removeUnit(static_cast<int>(id));
+  }
+  lastSweep_ = cycles_;
+  sweepAfter_ = std::max<size_t>(liveSlots_, 64);
+}
+
+std::vector<ParserUnit> Parser::shaper() const {
+  std::vector<ParserUnit> units;
+  for (const Unit& unit : units_) {
+    if (unit.node < 0) continue;
+    const int64_t hits = hitsOf(unit.node);
+    if (compare(unit, hits, 0.0) <= 0) continue;
+    units.push_back(ParserUnit{syllablesOf(unit.node), weightOf(unit, hits)});
+  }
+  std::sort(units.begin(), units.end(), [](const ParserUnit& a, const ParserUnit& b) {
+    if (a.weight != b.weight) return a.weight > b.weight;
+    return a.syllables < b.syllables;
+  });
+  return units;
+}
+
+double Parser::weight(const std::vector<int>& unit) const {
+  int64_t hits = 0;
+  const int node = unit.empty() ? -1 : find(unit.data(), unit.size(), &hits);
+  if (node < 0 || nodes_[node].unit < 0) return 0.0;
+  const Unit& found = units_[nodes_[node].unit];
+  return compare(found, hits, 0.0) > 0 ? weightOf(found, hits) : 0.0;
+}
+
+double Parser::totalWeight() const {
+  std::vector<double> weights;
+  for (const Unit& unit : units_) {
+    if (unit.node < 0) continue;
+    const int64_t hits = hitsOf(unit.node);
+    if (compare(unit, hits, 0.0) > 0) weights.push_back(weightOf(unit, hits));
+  }
+  return exactSum(weights);
+}
+
+std::vector<double> Parser::scores(const std::vector<std::vector<int>>& items) const {
+  const double total = totalWeight();
+  std::vector<double> scores;
+  scores.reserve(items.size());
+  for (const std::vector<int>& item : items) {
+    const double w = weight(item);
+    scores.push_back(w > 0 ? w / total : 0.0);
+  }
+  return scores;
+}
+
+bool Parser::forgotten(int syllable) const {
+  if (syllable < 0 || static_cast<size_t>(syllable) >= forgotten_.size()) return false;
+  if (forgotten_[syllable]) return true;
+  const int node = child(0, syllable);
+  if (node < 0 || nodes_[node].unit < 0) return false;
+  return compare(units_[nodes_[node].unit], hits_[syllable], 0.0) <= 0;
+}
+
+void Parser::perceive(const std::vector<int>& syllables, size_t begin, size_t end,
+                      std::vector<size_t>* unitEnds) const {
+  std::vector<Held> held;
+  perceiveUnits(syllables, begin, end, INT_MAX, &held);
+  for (const Held& unit : held) unitEnds->push_back(unit.begin + static_cast<size_t>(unit.length));
+}
+
+Corpus Parser::segment(Corpus corpus) const {
+  corpus.wordEnds.clear();
+  corpus.wordEnds.reserve(corpus.syllables.size());
+  for (size_t u = 0; u < corpus.utteranceEnds.size(); ++u) {
+    perceive(corpus.syllables, corpus.utteranceStart(u), corpus.utteranceEnds[u], &corpus.wordEnds);
+  }
+  return corpus;
+}
