@@ -79,13 +79,8 @@ int segment(const Options& options, const CLI::App& app) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   if (!options.summary.empty()) {
-    JsonMembers parameters = {{"kind", jsonString(choiceName(kind))}};
-    if (random) {
-      parameters.emplace_back("probability", jsonNumber(probability));
-      parameters.emplace_back("seed", std::to_string(options.seed));
-    }
-    if (kind == BaselineKind::kOracle) parameters.emplace_back("gold", jsonString(goldName));
-    summary.text() = referenceSummaryJson(parameters, name, segmentation, {}, seconds);
+    summary.text() = baselineSummaryJson(kind, probability, options.seed, goldName,
+                                         summaryInput(name, segmentation), segmentation, seconds);
   }
   output.text() = toGoldText(segmentation);
   outputs.commit();

@@ -2,10 +2,10 @@
 #include <iostream>
 
 #include "commands/command_line.h"
-#include "research/formats/corpus.h"
-#include "research/core/input.h"
 #include "commands/output.h"
+#include "research/core/input.h"
 #include "research/evaluation/scores.h"
+#include "research/formats/corpus.h"
 
 namespace {
 

@@ -73,15 +73,8 @@ int segment(const Options& options, const CLI::App& app) {
 
   testOutput.text() = tpItemsTsv(model.scoreItems(items, measure));
   if (!options.summary.empty()) {
-    const JsonMembers parameters = {{"measure", jsonString(choiceName(measure))},
-                                    {"threshold", jsonString(choiceName(threshold))},
-                                    {"train", jsonString(trainName)}};
-    const JsonMembers counts = {
-        {"training", "{\"syllables\": " + std::to_string(model.tokens()) +
-                         ", \"pairs\": " + std::to_string(model.pairTokens()) +
-                         ", \"distinct_pairs\": " + std::to_string(model.distinctPairs()) +
-                         ", \"mean_measure\": " + jsonNumber(model.meanMeasure(measure)) + "}"}};
-    summary.text() = referenceSummaryJson(parameters, name, segmentation, counts, seconds);
+    summary.text() = tpSummaryJson(model, measure, threshold, trainName,
+                                   summaryInput(name, segmentation), segmentation, seconds);
   }
   output.text() = toGoldText(segmentation);
   outputs.commit();

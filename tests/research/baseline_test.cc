@@ -57,14 +57,4 @@ TEST(BaselineTest, OracleRateOfAGold) {
   EXPECT_EQ(boundaryRate(parseCorpus("", Format::kGold, "g.txt")), 0.0);
 }
 
-TEST(BaselineTest, Names) {
-  for (const char* name : {"syllable", "utterance", "random", "oracle"}) {
-    BaselineKind kind;
-    ASSERT_TRUE(parseChoice(name, &kind));
-    EXPECT_STREQ(choiceName(kind), name);
-  }
-  BaselineKind kind;
-  EXPECT_FALSE(parseChoice("tp", &kind));
-}
-
 }  // namespace

@@ -93,7 +93,7 @@ TEST(ScoresTest, FormatsAsPrintedAndAsJson) {
   EXPECT_EQ(scoresJson(list),
             "{\n  \"a\": 0.66666666666666663,\n  \"b\": null,\n  \"c\": 1,\n  \"d\": "
             "1.0000000000000001e-05,\n  \"e\": 0,\n  \"f\": 123456\n}\n");
-  EXPECT_EQ(scoresJson({}), "{\n}\n");
+  EXPECT_EQ(scoresJson({}), "{}\n");
 }
 
 struct MismatchCase {

@@ -162,19 +162,4 @@ TEST(TransitionalTest, ExactSumDoesNotDependOnOrder) {
   EXPECT_EQ(exactSum(values), forward);
 }
 
-TEST(TransitionalTest, NamesOfMeasuresAndThresholds) {
-  for (const char* name : {"ftp", "btp", "mi"}) {
-    TpMeasure measure;
-    ASSERT_TRUE(parseChoice(name, &measure));
-    EXPECT_STREQ(choiceName(measure), name);
-  }
-  for (const char* name : {"relative", "absolute"}) {
-    TpThreshold threshold;
-    ASSERT_TRUE(parseChoice(name, &threshold));
-    EXPECT_STREQ(choiceName(threshold), name);
-  }
-  TpMeasure measure;
-  EXPECT_FALSE(parseChoice("FTP", &measure));
-}
-
 }  // namespace

@@ -73,3 +73,52 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string jsonNumber(double value) { return std::isnan(value) ? "null" : exactNumber(value); }
+
+Json Json::number(double value) { return Json(Kind::kScalar, jsonNumber(value)); }
+Json Json::integer(long long value) { return Json(Kind::kScalar, std::to_string(value)); }
+Json Json::string(const std::string& text) { return Json(Kind::kScalar, jsonString(text)); }
+Json Json::boolean(bool value) { return Json(Kind::kScalar, value ? "true" : "false"); }
+Json Json::null() { return Json(Kind::kScalar, "null"); }
+Json Json::object() { return Json(Kind::kObject); }
+Json Json::array() { return Json(Kind::kArray); }
+
+Json& Json::add(const std::string& key, Json value) {
+  members_.emplace_back(key, std::move(value));
+  return *this;
+}
+
+Json& Json::push(Json value) { return add("", std::move(value)); }
+
+Json& Json::lines() {
+  lines_ = true;
+  return *this;
+}
+
+std::string Json::text() const {
+  std::string out;
+  write(&out, 0);
+  if (lines_ && kind_ != Kind::kScalar) out += '\n';
+  return out;
+}
+
+void Json::write(std::string* out, int depth) const {
+  if (kind_ == Kind::kScalar) {
+    *out += scalar_;
+    return;
+  }
+  const bool object = kind_ == Kind::kObject;
+  *out += object ? '{' : '[';
+  const std::string indent(2 * (depth + 1), ' ');
+  for (size_t i = 0; i < members_.size(); ++i) {
+    if (lines_) {
+      *out += i == 0 ? "\n" : ",\n";
+      *out += indent;
+    } else if (i > 0) {
+      *out += ", ";
+    }
+    if (object) *out += jsonString(members_[i].first) + ": ";
+    members_[i].second.write(out, depth + 1);
+  }
+  if (lines_ && !members_.empty()) *out += "\n" + std::string(2 * depth, ' ');
+  *out += object ? '}' : ']';
+}

@@ -187,13 +187,11 @@ std::string formatScores(const std::vector<Score>& scores) {
 }
 
 std::string scoresJson(const std::vector<Score>& scores) {
-  std::string out = "{";
-  for (size_t i = 0; i < scores.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    out += jsonString(scores[i].name) + ": " +
-           (scores[i].defined ? exactNumber(scores[i].value) : "null");
+  Json json = Json::object().lines();
+  for (const Score& score : scores) {
+    json.add(score.name, score.defined ? Json::number(score.value) : Json::null());
   }
-  return out + "\n}\n";
+  return json.text();
 }
 
 std::vector<WordOutcome> wordOutcomes(const Corpus& text, const Corpus& gold) {
@@ -229,22 +227,23 @@ std::vector<WordOutcome> wordOutcomes(const Corpus& text, const Corpus& gold) {
 
 std::string wordOutcomesJson(const std::vector<WordOutcome>& outcomes) {
   WordOutcome totals;
-  std::string out = "{\n  \"words\": [";
-  for (size_t i = 0; i < outcomes.size(); ++i) {
-    const WordOutcome& o = outcomes[i];
-    out += i == 0 ? "\n    " : ",\n    ";
-    out += "{\"word\": " + jsonString(o.word) + ", \"correct\": " + std::to_string(o.correct) +
-           ", \"over\": " + std::to_string(o.over) + ", \"under\": " + std::to_string(o.under) +
-           ", \"mis\": " + std::to_string(o.mis) + "}";
+  const auto counts = [](const WordOutcome& o, Json json) {
+    return json.add("correct", Json::integer(o.correct))
+        .add("over", Json::integer(o.over))
+        .add("under", Json::integer(o.under))
+        .add("mis", Json::integer(o.mis));
+  };
+  Json words = Json::array().lines();
+  for (const WordOutcome& o : outcomes) {
+    words.push(counts(o, Json::object().add("word", Json::string(o.word))));
     totals.correct += o.correct;
     totals.over += o.over;
     totals.under += o.under;
     totals.mis += o.mis;
   }
-  out += outcomes.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"totals\": {\"correct\": " + std::to_string(totals.correct) +
-         ", \"over\": " + std::to_string(totals.over) +
-         ", \"under\": " + std::to_string(totals.under) +
-         ", \"mis\": " + std::to_string(totals.mis) + "}\n}\n";
-  return out;
+  return Json::object()
+      .lines()
+      .add("words", std::move(words))
+      .add("totals", counts(totals, Json::object()))
+      .text();
 }

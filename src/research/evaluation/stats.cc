@@ -87,12 +87,7 @@ std::string statsTsv(const CorpusStats& stats) {
 }
 
 std::string statsJson(const CorpusStats& stats) {
-  std::string json = "{";
-  const std::vector<Row> all = rows(stats);
-  for (size_t i = 0; i < all.size(); ++i) {
-    json += i == 0 ? "\n  " : ",\n  ";
-    json += jsonString(all[i].name) + ": " +
-            (std::isnan(all[i].value) ? "null" : exactNumber(all[i].value));
-  }
-  return json + "\n}\n";
+  Json json = Json::object().lines();
+  for (const Row& row : rows(stats)) json.add(row.name, Json::number(row.value));
+  return json.text();
 }

@@ -1,29 +1,21 @@
 #include "research/formats/summary.h"
 
-#include "research/core/numbers.h"
-
-namespace {
-std::string object(const JsonMembers& members) {
-  std::string text = "{";
-  for (const auto& member : members) {
-    text += (text.size() > 1 ? ", " : "") + jsonString(member.first) + ": " + member.second;
-  }
-  return text + "}";
+SummaryInput summaryInput(const std::string& file, const Corpus& corpus) {
+  return {file, static_cast<long>(corpus.syllables.size()),
+          static_cast<long>(corpus.inventory.size()),
+          static_cast<long>(corpus.utteranceEnds.size())};
 }
-}  // namespace
 
-std::string referenceSummaryJson(const JsonMembers& parameters, const std::string& input,
-                                 const Corpus& segmentation, const JsonMembers& more,
-                                 double seconds) {
-  const JsonMembers counts = {{"file", jsonString(input)},
-                              {"syllables", std::to_string(segmentation.syllables.size())},
-                              {"distinct_syllables", std::to_string(segmentation.inventory.size())},
-                              {"utterances", std::to_string(segmentation.utteranceEnds.size())}};
-  std::string json = "{\n  \"version\": " + jsonString(SYLLEX_VERSION) +
-                     ",\n  \"parameters\": " + object(parameters) +
-                     ",\n  \"input\": " + object(counts) + ",\n";
-  for (const auto& member : more)
-    json += "  " + jsonString(member.first) + ": " + member.second + ",\n";
-  return json + "  \"words\": " + std::to_string(segmentation.wordEnds.size()) +
-         ",\n  \"seconds\": " + exactNumber(seconds) + "\n}\n";
+std::string runSummaryJson(Json parameters, const SummaryInput& input,
+                           std::vector<std::pair<std::string, Json>> more, double seconds) {
+  Json summary = Json::object().lines();
+  summary.add("version", Json::string(SYLLEX_VERSION)).add("parameters", std::move(parameters));
+  summary.add("input", Json::object()
+                           .add("file", Json::string(input.file))
+                           .add("syllables", Json::integer(input.syllables))
+                           .add("distinct_syllables", Json::integer(input.distinctSyllables))
+                           .add("utterances", Json::integer(input.utterances)));
+  for (auto& member : more) summary.add(member.first, std::move(member.second));
+  summary.add("seconds", Json::number(seconds));
+  return summary.text();
 }

@@ -1,6 +1,12 @@
-// The JSON summary of a reference segmenter's run (syllex-baseline,
-// syllex-tp), in the shape of the learner's: version, parameters, the
-// input's counts, what the segmenter adds, the words it made, seconds.
+// The JSON summary of a run, one shape for the learner's (syllex-segment) and
+// the reference segmenters' (syllex-baseline, syllex-tp):
+//   {
+//     "version": ...,
+//     "parameters": {...},
+//     "input": {"file": ..., "syllables": ..., "distinct_syllables": ..., "utterances": ...},
+//     what the run adds, in order,
+//     "seconds": ...
+//   }
 #ifndef SYLLEX_RESEARCH_FORMATS_SUMMARY_H_
 #define SYLLEX_RESEARCH_FORMATS_SUMMARY_H_
 
@@ -11,11 +17,15 @@
 #include "research/core/json.h"
 #include "research/formats/corpus.h"
 
-// {"version": ..., "parameters": {...}, "input": {"file", "syllables",
-// "distinct_syllables", "utterances"}, then each of more, "words" (of the
-// segmentation), "seconds"}.
-std::string referenceSummaryJson(const JsonMembers& parameters, const std::string& input,
-                                 const Corpus& segmentation, const JsonMembers& more,
-                                 double seconds);
+struct SummaryInput {
+  std::string file;  // its name in messages
+  long syllables = 0, distinctSyllables = 0, utterances = 0;
+};
+
+// The counts of a corpus read from file.
+SummaryInput summaryInput(const std::string& file, const Corpus& corpus);
+
+std::string runSummaryJson(Json parameters, const SummaryInput& input,
+                           std::vector<std::pair<std::string, Json>> more, double seconds);
 
 #endif  // SYLLEX_RESEARCH_FORMATS_SUMMARY_H_

@@ -5,6 +5,7 @@
 #include "model/input_format.h"
 #include "research/core/json.h"
 #include "research/core/numbers.h"
+#include "research/formats/summary.h"
 
 namespace {
 
@@ -119,23 +120,19 @@ std::string curvesTsv(const std::vector<TargetCurve>& curves) {
 }
 
 std::string summaryJson(const RunSummary& summary) {
-  std::string targets;
-  for (const std::string& target : summary.targets) {
-    targets += (targets.empty() ? "" : ", ") + jsonString(wordOfName(target));
-  }
-  const auto field = [](const char* key, long value) {
-    return std::string("  \"") + key + "\": " + std::to_string(value) + ",\n";
-  };
-  return "{\n  \"version\": " + jsonString(SYLLEX_VERSION) +
-         ",\n  \"parameters\": {\"memory\": " + std::to_string(summary.memory) +
-         ", \"focus\": " + std::to_string(summary.focus) + ", \"targets\": [" + targets +
-         "], \"segmentation\": \"" + choiceName(summary.mode) +
-         "\"},\n  \"input\": {\"file\": " + jsonString(summary.input) +
-         ", \"syllables\": " + std::to_string(summary.syllables) +
-         ", \"distinct_syllables\": " + std::to_string(summary.distinctSyllables) +
-         ", \"utterances\": " + std::to_string(summary.utterances) + "},\n" +
-         field("steps", summary.steps) + field("lexicon_size", summary.lexiconSize) +
-         field("composites_alive", summary.compositesAlive) +
-         field("composites_created", summary.compositesCreated) +
-         "  \"seconds\": " + exactNumber(summary.seconds) + "\n}\n";
+  Json targets = Json::array();
+  for (const std::string& target : summary.targets) targets.push(Json::string(wordOfName(target)));
+  Json parameters = Json::object()
+                        .add("memory", Json::integer(summary.memory))
+                        .add("focus", Json::integer(summary.focus))
+                        .add("targets", std::move(targets))
+                        .add("segmentation", Json::string(choiceName(summary.mode)));
+  return runSummaryJson(
+      std::move(parameters),
+      {summary.input, summary.syllables, summary.distinctSyllables, summary.utterances},
+      {{"steps", Json::integer(summary.steps)},
+       {"lexicon_size", Json::integer(summary.lexiconSize)},
+       {"composites_alive", Json::integer(summary.compositesAlive)},
+       {"composites_created", Json::integer(summary.compositesCreated)}},
+      summary.seconds);
 }

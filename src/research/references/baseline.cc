@@ -34,3 +34,17 @@ double boundaryRate(const Corpus& gold) {
   const size_t inside = gold.wordEnds.size() - gold.utteranceEnds.size();
   return static_cast<double>(inside) / static_cast<double>(positions);
 }
+
+std::string baselineSummaryJson(BaselineKind kind, double probability, uint64_t seed,
+                                const std::string& gold, const SummaryInput& input,
+                                const Corpus& segmentation, double seconds) {
+  Json parameters = Json::object().add("kind", Json::string(choiceName(kind)));
+  if (kind == BaselineKind::kRandom || kind == BaselineKind::kOracle) {
+    parameters.add("probability", Json::number(probability))
+        .add("seed", Json::integer(static_cast<long long>(seed)));
+  }
+  if (kind == BaselineKind::kOracle) parameters.add("gold", Json::string(gold));
+  return runSummaryJson(
+      std::move(parameters), input,
+      {{"words", Json::integer(static_cast<long long>(segmentation.wordEnds.size()))}}, seconds);
+}

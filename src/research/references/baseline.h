@@ -19,6 +19,7 @@
 
 #include "research/core/choices.h"
 #include "research/formats/corpus.h"
+#include "research/formats/summary.h"
 
 enum class BaselineKind { kSyllable, kUtterance, kRandom, kOracle };
 template <>
@@ -33,6 +34,12 @@ inline const ChoiceTable<BaselineKind> kChoices<BaselineKind> = {
 // probability, in [0, 1], and seed serve random and oracle; for oracle the
 // caller passes boundaryRate of its gold.
 Corpus baselineSegmentation(Corpus corpus, BaselineKind kind, double probability, uint64_t seed);
+
+// The run's JSON summary (formats/summary.h): parameters kind, and probability
+// and seed for random and oracle, and gold for oracle; then "words".
+std::string baselineSummaryJson(BaselineKind kind, double probability, uint64_t seed,
+                                const std::string& gold, const SummaryInput& input,
+                                const Corpus& segmentation, double seconds);
 
 // Word boundaries inside utterances over positions inside utterances (0 when
 // no utterance has two syllables). Needs word boundaries (hasWords).

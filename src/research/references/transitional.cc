@@ -192,3 +192,22 @@ std::string tpItemsTsv(const std::vector<TpItemScore>& scores) {
   }
   return tsv;
 }
+
+std::string tpSummaryJson(const TransitionalModel& model, TpMeasure measure, TpThreshold threshold,
+                          const std::string& train, const SummaryInput& input,
+                          const Corpus& segmentation, double seconds) {
+  Json parameters = Json::object()
+                        .add("measure", Json::string(choiceName(measure)))
+                        .add("threshold", Json::string(choiceName(threshold)))
+                        .add("train", Json::string(train));
+  Json training = Json::object()
+                      .add("syllables", Json::integer(model.tokens()))
+                      .add("pairs", Json::integer(model.pairTokens()))
+                      .add("distinct_pairs", Json::integer(model.distinctPairs()))
+                      .add("mean_measure", Json::number(model.meanMeasure(measure)));
+  return runSummaryJson(
+      std::move(parameters), input,
+      {{"training", std::move(training)},
+       {"words", Json::integer(static_cast<long long>(segmentation.wordEnds.size()))}},
+      seconds);
+}

@@ -31,6 +31,7 @@
 
 #include "research/core/choices.h"
 #include "research/formats/corpus.h"
+#include "research/formats/summary.h"
 #include "research/formats/test_items.h"
 #include "research/references/pair_table.h"
 
@@ -90,6 +91,13 @@ class TransitionalModel {
   long tokens_ = 0;
   long pairTokens_ = 0;
 };
+
+// The run's JSON summary (formats/summary.h): parameters measure, threshold
+// and train; the training text's syllables, pairs, distinct pairs and mean
+// measure; "words".
+std::string tpSummaryJson(const TransitionalModel& model, TpMeasure measure, TpThreshold threshold,
+                          const std::string& train, const SummaryInput& input,
+                          const Corpus& segmentation, double seconds);
 
 // TSV "item class score pairs": score %.17g ("-inf" for mi with an unseen
 // pair), NA when undefined (one syllable, or a syllable never heard).

@@ -1,0 +1,57 @@
+#include "research/core/choices.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "research/experiments/experiment.h"
+#include "research/experiments/language.h"
+#include "research/formats/corpus.h"
+#include "research/learner/run.h"
+#include "research/references/baseline.h"
+#include "research/references/transitional.h"
+
+namespace {
+
+// Every name reads back as its value, and no two values share a name.
+template <typename E>
+void expectRoundTrips() {
+  std::set<std::string> names;
+  for (const Choice<E>& choice : kChoices<E>) {
+    E value{};
+    ASSERT_TRUE(parseChoice(choice.name, &value)) << choice.name;
+    EXPECT_TRUE(value == choice.value) << choice.name;
+    EXPECT_STREQ(choiceName(choice.value), choice.name);
+    EXPECT_TRUE(names.insert(choice.name).second) << choice.name;
+  }
+  E value{};
+  EXPECT_FALSE(parseChoice("", &value));
+  EXPECT_FALSE(parseChoice(std::string(kChoices<E>.begin()->name) + " ", &value));
+}
+
+TEST(ChoicesTest, EveryTableRoundTrips) {
+  expectRoundTrips<Format>();
+  expectRoundTrips<BaselineKind>();
+  expectRoundTrips<TpMeasure>();
+  expectRoundTrips<TpThreshold>();
+  expectRoundTrips<SegmentationMode>();
+  expectRoundTrips<Foils>();
+  expectRoundTrips<StreamRule>();
+  expectRoundTrips<Report>();
+  expectRoundTrips<ModelKind>();
+}
+
+TEST(ChoicesTest, AnUnknownNameIsRefusedWithTheChoices) {
+  EXPECT_EQ(choiceNamed<TpMeasure>("mi", "measure"), TpMeasure::kMutualInformation);
+  try {
+    choiceNamed<TpMeasure>("FTP", "measure");
+    FAIL() << "FTP was accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "measure must be \"ftp\", \"btp\" or \"mi\", not \"FTP\"");
+  }
+  EXPECT_EQ(listedChoices<TpThreshold>(), "relative or absolute");
+  EXPECT_EQ(foilLabel(Foils::kShiftedPartWords), "shifted-part-word");
+}
+
+}  // namespace
