@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -34,21 +35,21 @@ TEST(ChoiceRuleTest, ProbabilitiesWorkedByHand) {
       {3, 5, bits, {2, 0.3}, 0.15 + 0.7 * 2 / 3},  // the lapse
       {4, 4, bits, {0.01, 0}, 0.5},
       {0.6, 0.2, score, {1, 0}, 0.75},
-      {0.6, 0.2, score, {0.5, 0}, 0.9},       // 0.36 / (0.36 + 0.04)
-      {0.6, 0.2, score, {0.5, 0.2}, 0.82},    // 0.1 + 0.8 * 0.9
-      {0, 0, score, {1, 0}, 0.5},             // no information: a guess
+      {0.6, 0.2, score, {0.5, 0}, 0.9},     // 0.36 / (0.36 + 0.04)
+      {0.6, 0.2, score, {0.5, 0.2}, 0.82},  // 0.1 + 0.8 * 0.9
+      {0, 0, score, {1, 0}, 0.5},           // no information: a guess
       {0, 0, score, {0.1, 0.4}, 0.5},
-      {0, 0.3, score, {1, 0.2}, 0.1},         // q = 0 at every tau
-      {0.3, 0, score, {7, 0.2}, 0.9},         // q = 1
-      {kInf, kInf, score, {1, 0}, 0.5},       //
-      {kInf, 5, score, {1, 0}, 1},            //
-      {kInf, 0, score, {3, 0}, 1},            //
-      {kInf, 3, bits, {1, 0}, 0},             // a word it cannot code
-      {kInf, kInf, bits, {1, 0.5}, 0.5},      //
-      {-kInf, 0, bits, {1, 0}, 1},            //
-      {0, 5000, bits, {1e-3, 0}, 1},          // no overflow: 2^-5e6
-      {5000, 0, bits, {1e-3, 0.5}, 0.25},     //
-      {1, 2, bits, {1e-300, 0}, 1},           // tau tiny: the hard choice
+      {0, 0.3, score, {1, 0.2}, 0.1},      // q = 0 at every tau
+      {0.3, 0, score, {7, 0.2}, 0.9},      // q = 1
+      {kInf, kInf, score, {1, 0}, 0.5},    //
+      {kInf, 5, score, {1, 0}, 1},         //
+      {kInf, 0, score, {3, 0}, 1},         //
+      {kInf, 3, bits, {1, 0}, 0},          // a word it cannot code
+      {kInf, kInf, bits, {1, 0.5}, 0.5},   //
+      {-kInf, 0, bits, {1, 0}, 1},         //
+      {0, 5000, bits, {1e-3, 0}, 1},       // no overflow: 2^-5e6
+      {5000, 0, bits, {1e-3, 0.5}, 0.25},  //
+      {1, 2, bits, {1e-300, 0}, 1},        // tau tiny: the hard choice
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.word) + " " + std::to_string(c.foil) + " tau " +
@@ -64,8 +65,8 @@ TEST(ChoiceRuleTest, ProbabilitiesWorkedByHand) {
 }
 
 TEST(ChoiceRuleTest, TauOneWithoutLapseIsLuce) {
-  for (const auto& [word, foil] : std::vector<std::pair<double, double>>{
-           {3, 5}, {12.5, 7.25}, {0, 40}, {8, 8}, {60, 2}}) {
+  for (const auto& [word, foil] :
+       std::vector<std::pair<double, double>>{{3, 5}, {12.5, 7.25}, {0, 40}, {8, 8}, {60, 2}}) {
     EXPECT_NEAR(choiceProbability(word, foil, ScoreKind::kBits, {1, 0}),
                 luceProbability(word, foil), 1e-15);
     EXPECT_NEAR(choiceProbability(word, foil, ScoreKind::kPositive, {1, 0}),
@@ -147,16 +148,89 @@ TEST(LikelihoodTest, LogLikelihoodWorkedByHand) {
   EXPECT_EQ(personLogLikelihood({4, 0}, {0.0}), 0);
 }
 
+// The mixture as its definition reads: log mean_j C(n, k) a_j^k (1 - a_j)^(n - k)
+// by log-sum-exp, with lgamma.
+double plainLogLikelihood(long n, long k, const std::vector<double>& accuracies) {
+  std::vector<double> terms;
+  double top = -kInf;
+  for (double a : accuracies) {
+    const double right = k == 0 ? 0 : k * std::log(a);
+    const double wrong = n == k ? 0 : (n - k) * std::log1p(-a);
+    terms.push_back(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) + right +
+                    wrong);
+    top = std::max(top, terms.back());
+  }
+  if (top == -kInf) return -kInf;
+  double sum = 0;
+  for (double t : terms) sum += std::exp(t - top);
+  return top + std::log(sum / accuracies.size());
+}
+
+// The likelihood walks each learner's binomial from its mode and falls back
+// on log-sum-exp where the walk underflows or C(n, k) would overflow: both
+// must be the definition, at the edges most of all.
+TEST(LikelihoodTest, MixtureIsItsDefinitionAtEveryEdge) {
+  const std::vector<std::vector<double>> sets = {
+      {0.5},        {0.3, 0.9, 0.99}, {1e-300, 0.5},         {1 - 1e-15, 0.2},
+      {0, 1},       {0, 0.5, 1},      {1e-12, 1 - 1e-12},    {0.999999},
+      {0.05, 0.95}, {1e-200},         {1 - 1e-16, 1 - 1e-13}};
+  for (const long n : {1L, 2L, 5L, 30L, 31L, 200L, 1500L}) {
+    for (const long k : {0L, 1L, n / 2, n - 1, n}) {
+      if (k < 0 || k > n) continue;
+      for (const std::vector<double>& set : sets) {
+        SCOPED_TRACE("n " + std::to_string(n) + " k " + std::to_string(k) + " first a " +
+                     std::to_string(set[0]));
+        const double expected = plainLogLikelihood(n, k, set);
+        const double got = personLogLikelihood({n, k}, set);
+        if (expected == -kInf) {
+          EXPECT_EQ(got, -kInf);
+        } else {
+          EXPECT_NEAR(got, expected, 1e-11 * (1 + std::fabs(expected)));
+        }
+      }
+    }
+  }
+}
+
+// Newton's steps in epsilon stand on these derivatives.
+TEST(LikelihoodTest, DerivativesInEpsilonAreTheCurves) {
+  std::vector<ExperimentData> table = handTable();
+  table[0].conditions[0].people.push_back({4, 0});
+  table[1].conditions.push_back(
+      {"d",
+       {SimulatedLearner{ScoreKind::kBits, {{3, 9}, {4, 4}, {9, 3}}}, positive({{7, 1}})},
+       {{30, 21}, {30, 30}, {30, 9}, {31, 29}}});
+  const ChoiceLikelihood data(table);
+  for (const double tau : {0.4, 1.0, 3.0}) {
+    for (const double epsilon : {0.05, 0.3, 0.8}) {
+      SCOPED_TRACE("tau " + std::to_string(tau) + " epsilon " + std::to_string(epsilon));
+      for (size_t e = 0; e < 2; ++e) {
+        const std::vector<double> q = data.meanQ(e, tau);
+        const auto value = [&](double at) { return data.experimentCurve(e, at, q, false).value; };
+        const ChoiceLikelihood::Curve curve = data.experimentCurve(e, epsilon, q, true);
+        EXPECT_EQ(curve.value, value(epsilon));
+        const double h = 1e-5;
+        EXPECT_NEAR(curve.slope, (value(epsilon + h) - value(epsilon - h)) / (2 * h),
+                    1e-5 * (1 + std::fabs(curve.slope)));
+        const double g = 1e-4;
+        EXPECT_NEAR(curve.curvature,
+                    (value(epsilon + g) - 2 * value(epsilon) + value(epsilon - g)) / (g * g),
+                    1e-3 * (1 + std::fabs(curve.curvature)));
+      }
+    }
+  }
+}
+
 TEST(LikelihoodTest, RefusesDataItCannotScore) {
   EXPECT_THROW(ChoiceLikelihood({}), std::invalid_argument);
   const auto refused = [](ConditionData condition) {
     EXPECT_THROW(ChoiceLikelihood({{"E", {condition}}}), std::invalid_argument);
   };
-  refused({"a", {}, {{3, 2}}});                               // people, no learner
-  refused({"a", {SimulatedLearner{}}, {{3, 2}}});             // a learner without a trial
-  refused({"a", {positive({{-1, 2}})}, {{3, 2}}});            // a negative score
-  refused({"a", {positive({{1, 2}})}, {{3, 4}}});             // more right than trials
-  refused({"a", {positive({{1, 2}})}, {{0, 0}}});             // no trial
+  refused({"a", {}, {{3, 2}}});                     // people, no learner
+  refused({"a", {SimulatedLearner{}}, {{3, 2}}});   // a learner without a trial
+  refused({"a", {positive({{-1, 2}})}, {{3, 2}}});  // a negative score
+  refused({"a", {positive({{1, 2}})}, {{3, 4}}});   // more right than trials
+  refused({"a", {positive({{1, 2}})}, {{0, 0}}});   // no trial
   EXPECT_NO_THROW(ChoiceLikelihood({{"E", {{"a", {positive({{1, 2}})}, {}}}}}));
   EXPECT_THROW(personLogLikelihood({3, 2}, {}), std::invalid_argument);
   EXPECT_THROW(personLogLikelihood({3, 2}, {1.2}), std::invalid_argument);
@@ -205,8 +279,8 @@ TEST(LikelihoodTest, CriteriaAndReferencesWorkedByHand) {
 // E1 8 of 10, E2 6 of 10, E3 9 of 10 right.
 TEST(LikelihoodTest, HeldOutWorkedByHand) {
   std::vector<ExperimentData> table;
-  for (const auto& [name, right] : std::vector<std::pair<std::string, long>>{
-           {"E1", 8}, {"E2", 6}, {"E3", 9}}) {
+  for (const auto& [name, right] :
+       std::vector<std::pair<std::string, long>>{{"E1", 8}, {"E2", 6}, {"E3", 9}}) {
     table.push_back({name, {{"only", {positive({{1, 0}}), positive({{2, 0}})}, {{10, right}}}}});
   }
   const ChoiceLikelihood data(table);
@@ -406,8 +480,8 @@ TEST(DescribeAgreementTest, ResamplesLearnersAndPeople) {
       describeAgreement(learners, {{0.6}, {0.9, 0.9}, {0.5, 0.5}}, 2000, 5);
   EXPECT_GT(fit.rmseHigh - fit.rmseLow, fixedPeople.rmseHigh - fixedPeople.rmseLow);
   // Nobody varies: the intervals are the point.
-  const DescriptiveFit still = describeAgreement({{0.7, 0.7}, {0.8}, {0.5}},
-                                                 {{0.6}, {0.9, 0.9}, {0.5}}, 100, 1);
+  const DescriptiveFit still =
+      describeAgreement({{0.7, 0.7}, {0.8}, {0.5}}, {{0.6}, {0.9, 0.9}, {0.5}}, 100, 1);
   EXPECT_DOUBLE_EQ(still.rLow, still.r);
   EXPECT_DOUBLE_EQ(still.rHigh, still.r);
   EXPECT_DOUBLE_EQ(still.rmseLow, still.rmse);

@@ -25,85 +25,18 @@ std::string text(double value) {
   return buffer;
 }
 
-// 1 / (1 + e^-x) without overflow: the exponential is of -|x|.
+// 1 / (1 + e^-x) without overflow: the exponential is of -|x|. Above 40,
+// 1 + e^-x rounds to 1: the exponential is skipped, not the result changed.
 double logistic(double x) {
+  if (x > 40) return 1;
   if (x >= 0) return 1 / (1 + std::exp(-x));
   const double e = std::exp(x);
   return e / (1 + e);
 }
 
-// k ln(x), 0 when k is 0 (so 0^0 = 1 for an accuracy of 0 or 1).
-double times(long k, double logValue) { return k == 0 ? 0 : static_cast<double>(k) * logValue; }
-
-// ln C(n, k) as a sum of ln((n - m + i) / i), m = min(k, n - k): a few ulps
-// for the counts of an experiment. Beyond, lgamma's rounding is as good.
-double logChoose(long n, long k) {
-  const long m = std::min(k, n - k);
-  if (m > 4096) {
-    return std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(k) + 1) -
-           std::lgamma(static_cast<double>(n - k) + 1);
-  }
-  double sum = 0;
-  for (long i = 1; i <= m; ++i) sum += std::log(static_cast<double>(n - m + i) / i);
-  return sum;
-}
-
-void checkAnswers(const Answers& person) {
-  if (person.trials < 1 || person.correct < 0 || person.correct > person.trials) {
-    throw std::invalid_argument("a person with " + std::to_string(person.correct) +
-                                " right answers out of " + std::to_string(person.trials) +
-                                " trials");
-  }
-}
-
-void checkAccuracy(double a) {
-  if (!(a >= 0 && a <= 1)) throw std::invalid_argument("an accuracy of " + text(a));
-}
-
-struct Group {
-  long trials, correct, count;
-  double logChoose;
-};
-
-// The people grouped by (n, k), in increasing order.
-std::vector<Group> groupsOf(const std::vector<Answers>& people) {
-  std::map<std::pair<long, long>, long> counts;
-  for (const Answers& person : people) {
-    checkAnswers(person);
-    ++counts[{person.trials, person.correct}];
-  }
-  std::vector<Group> groups;
-  for (const auto& [key, count] : counts) {
-    groups.push_back({key.first, key.second, count, logChoose(key.first, key.second)});
-  }
-  return groups;
-}
-
-// The people's log-likelihood under the condition's accuracies: the one sum
-// behind every log-likelihood of this file.
-template <typename GroupIt>
-double conditionLogLikelihood(GroupIt begin, GroupIt end, const std::vector<double>& accuracies) {
-  if (begin == end) return 0;
-  const size_t learners = accuracies.size();
-  std::vector<double> right(learners), wrong(learners), terms(learners);
-  for (size_t j = 0; j < learners; ++j) {
-    right[j] = std::log(accuracies[j]);
-    wrong[j] = std::log1p(-accuracies[j]);
-  }
-  const double logLearners = std::log(static_cast<double>(learners));
-  double sum = 0;
-  for (GroupIt g = begin; g != end; ++g) {
-    double top = -kInf;
-    for (size_t j = 0; j < learners; ++j) {
-      terms[j] = times(g->correct, right[j]) + times(g->trials - g->correct, wrong[j]);
-      top = std::max(top, terms[j]);
-    }
-    if (top == -kInf) return -kInf;
-    double exps = 0;
-    for (size_t j = 0; j < learners; ++j) exps += std::exp(terms[j] - top);
-    sum += static_cast<double>(g->count) * (g->logChoose + top + std::log(exps) - logLearners);
-  }
-  return sum;
+// Never above 1 in practice (meanQ <= 1); the bound keeps 1 - a >= 0.
+double accuracyOf(double meanQ, double epsilon) {
+  return std::min(1.0, epsilon / 2 + (1 - epsilon) * meanQ);
 }
 
 // A learner's distinct log-odds, increasing, and how many trials have each.
@@ -126,15 +59,18 @@ void mergedOdds(const SimulatedLearner& learner, std::vector<double>* odds,
   }
 }
 
-double meanQOf(const double* odds, const double* counts, size_t n, double trials, double tau) {
-  double sum = 0;
-  for (size_t i = 0; i < n; ++i) sum += counts[i] * logistic(odds[i] / tau);
-  return sum / trials;
+// q at tau from the log-odds z: z times 1 / tau (a product is cheaper than
+// a quotient, and every q of this file is computed so), or z / tau where
+// 1 / tau overflows.
+double qAt(double z, double tau, double inverse) {
+  return logistic(std::isfinite(inverse) ? z * inverse : z / tau);
 }
 
-// Never above 1 in practice (meanQ <= 1); the bound keeps log1p(-a) defined.
-double accuracyOf(double meanQ, double epsilon) {
-  return std::min(1.0, epsilon / 2 + (1 - epsilon) * meanQ);
+double meanQOf(const double* odds, const double* counts, size_t n, double trials, double tau) {
+  const double inverse = 1 / tau;
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += counts[i] * qAt(odds[i], tau, inverse);
+  return sum / trials;
 }
 
 }  // namespace
@@ -164,7 +100,7 @@ double choiceLogOdds(double word, double foil, ScoreKind kind) {
 
 double choiceProbability(double word, double foil, ScoreKind kind, const ChoiceRule& rule) {
   checkChoiceRule(rule);
-  return accuracyOf(logistic(choiceLogOdds(word, foil, kind) / rule.tau), rule.epsilon);
+  return accuracyOf(qAt(choiceLogOdds(word, foil, kind), rule.tau, 1 / rule.tau), rule.epsilon);
 }
 
 double expectedAccuracy(const SimulatedLearner& learner, const ChoiceRule& rule) {
@@ -180,8 +116,8 @@ double expectedAccuracy(const SimulatedLearner& learner, const ChoiceRule& rule)
 
 namespace {
 
-const char* const kColumns[] = {"experiment",  "condition",    "participant", "trials",
-                                "correct",     "trials_2syl",  "correct_2syl", "trials_3syl",
+const char* const kColumns[] = {"experiment",   "condition",   "participant",  "trials",
+                                "correct",      "trials_2syl", "correct_2syl", "trials_3syl",
                                 "correct_3syl", "trials_4syl", "correct_4syl", "kept"};
 enum Column {
   kExperiment,
@@ -204,7 +140,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
   size_t start = 0;
   while (true) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -222,9 +159,9 @@ class TableReader {
       for (int c = 0; c < kColumnCount; ++c) {
         if (names[i] != kColumns[c]) continue;
         if (position_[c] >= 0) {
-          throw InputError(name_, number, "column " + std::to_string(i + 1) + ": \"" + names[i] +
-                                              "\" is also column " +
-                                              std::to_string(position_[c] + 1));
+          throw InputError(name_, number,
+                           "column " + std::to_string(i + 1) + ": \"" + names[i] +
+                               "\" is also column " + std::to_string(position_[c] + 1));
         }
         position_[c] = static_cast<int>(i);
       }
@@ -276,9 +213,8 @@ class TableReader {
                           ", more than trials (" + std::to_string(p.trials) + ")");
     }
     if (correctByLength > p.correct) {
-      fault(kCorrect4, "the right answers by length add up to " +
-                           std::to_string(correctByLength) + ", more than correct (" +
-                           std::to_string(p.correct) + ")");
+      fault(kCorrect4, "the right answers by length add up to " + std::to_string(correctByLength) +
+                           ", more than correct (" + std::to_string(p.correct) + ")");
     }
     if (p.correct - correctByLength > p.trials - trialsByLength) {
       fault(kCorrect, "more right answers outside the lengths (" +
@@ -291,8 +227,8 @@ class TableReader {
     const auto key = std::make_tuple(p.experiment, p.condition, p.number);
     const auto [at, fresh] = lines_.emplace(key, number);
     if (!fresh) {
-      fault(kParticipant, "participant " + std::to_string(p.number) + " of " + p.experiment +
-                              " " + p.condition + " is also on line " + std::to_string(at->second));
+      fault(kParticipant, "participant " + std::to_string(p.number) + " of " + p.experiment + " " +
+                              p.condition + " is also on line " + std::to_string(at->second));
     }
     return p;
   }
@@ -310,16 +246,17 @@ class TableReader {
     const std::string& value = field(column);
     if (value.empty()) fault(column, "empty");
     for (char c : value) {
-      if (c == ' ' || c == '\r' || c == '\v' || c == '\f') fault(column, "a blank in \"" + value + "\"");
+      if (c == ' ' || c == '\r' || c == '\v' || c == '\f')
+        fault(column, "a blank in \"" + value + "\"");
     }
     return value;
   }
 
   long count(int column) const {
     const std::string& value = field(column);
-    const bool digits = !value.empty() && value.size() <= 15 &&
-                        std::all_of(value.begin(), value.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !value.empty() && value.size() <= 15 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) fault(column, "\"" + value + "\" is not a whole number (at most 15 digits)");
     return std::stol(value);
   }
@@ -376,6 +313,271 @@ std::vector<Answers> keptAnswers(const std::vector<Participant>& table,
 }
 
 // ---- Likelihood ------------------------------------------------------------
+//
+// The people of a condition are grouped by (n, k), and the groups of one n
+// form a block, which reads the binomial probabilities B_j(k) of every
+// learner j at the block's k from one walk: B_j at its mode (at least
+// 1 / (n + 1), so it cannot underflow), then the ratios to its neighbours,
+// no exponential or logarithm per (person, learner). A group whose mixture
+// sum_j B_j(k) falls below 1e-280 (or n above 1000, where C(n, k) overflows)
+// is summed again by log-sum-exp, which is exact there too.
+
+namespace {
+
+constexpr long kLargestTable = 1000;
+constexpr double kSmallestSum = 1e-280;
+constexpr size_t kNoGroup = static_cast<size_t>(-1);
+
+// ln C(n, k) as a sum of ln((n - m + i) / i), m = min(k, n - k): a few ulps
+// at an experiment's counts (glibc's lgamma writes a global, and fits run on
+// threads); lgamma's own rounding beyond.
+double logChoose(long n, long k) {
+  const long m = std::min(k, n - k);
+  if (m > 4096) {
+    return std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(k) + 1) -
+           std::lgamma(static_cast<double>(n - k) + 1);
+  }
+  double sum = 0;
+  for (long i = 1; i <= m; ++i) sum += std::log(static_cast<double>(n - m + i) / i);
+  return sum;
+}
+
+// k ln(x), 0 when k is 0 (so 0^0 = 1 for an accuracy of 0 or 1).
+double times(long k, double logValue) { return k == 0 ? 0 : static_cast<double>(k) * logValue; }
+
+double power(double x, long k) {
+  double result = 1;
+  while (k > 0) {
+    if (k & 1) result *= x;
+    x *= x;
+    k >>= 1;
+  }
+  return result;
+}
+
+void checkAnswers(const Answers& person) {
+  if (person.trials < 1 || person.correct < 0 || person.correct > person.trials) {
+    throw std::invalid_argument("a person with " + std::to_string(person.correct) +
+                                " right answers out of " + std::to_string(person.trials) +
+                                " trials");
+  }
+}
+
+void checkAccuracy(double a) {
+  if (!(a >= 0 && a <= 1)) throw std::invalid_argument("an accuracy of " + text(a));
+}
+
+struct Group {
+  long trials, correct, count;
+  double logChoose;
+};
+
+// For n trials: C(n, k), and B(k + 1) / B(k) = up[k] a / (1 - a),
+// B(k - 1) / B(k) = down[k] (1 - a) / a. Empty above kLargestTable.
+struct Table {
+  std::vector<double> choose, up, down;
+};
+
+Table tableOf(long n) {
+  Table table;
+  if (n > kLargestTable) return table;
+  table.choose.resize(n + 1);
+  table.up.resize(n + 1);
+  table.down.resize(n + 1);
+  double choose = 1;
+  for (long k = 0; k <= n; ++k) {
+    table.choose[k] = choose;
+    table.up[k] = static_cast<double>(n - k) / static_cast<double>(k + 1);
+    table.down[k] = static_cast<double>(k) / static_cast<double>(n - k + 1);
+    choose = choose * static_cast<double>(n - k) / static_cast<double>(k + 1);
+  }
+  return table;
+}
+
+// The groups of one n in a condition, the k they span and, for each k from
+// low to high, its group (an index into the groups) or kNoGroup.
+struct Block {
+  long trials, low, high;
+  size_t table, groupBegin, groupEnd, slotBegin;
+};
+
+// A condition's people, prepared: groups sorted by (n, k), their blocks, the
+// slots of the blocks and the tables (shared between conditions).
+struct People {
+  std::vector<Group> groups;
+  std::vector<Block> blocks;
+  std::vector<size_t> slots;
+  std::vector<Table> tables;
+  std::map<long, size_t> tableOfTrials;
+
+  // Appends a condition's people; returns its [first, last) block.
+  std::pair<size_t, size_t> add(const std::vector<Answers>& people) {
+    std::map<std::pair<long, long>, long> counts;
+    for (const Answers& person : people) {
+      checkAnswers(person);
+      ++counts[{person.trials, person.correct}];
+    }
+    const size_t first = blocks.size();
+    for (const auto& [key, count] : counts) {
+      const auto [n, k] = key;
+      if (blocks.size() == first || blocks.back().trials != n) {
+        auto [at, fresh] = tableOfTrials.emplace(n, tables.size());
+        if (fresh) tables.push_back(tableOf(n));
+        blocks.push_back({n, k, k, at->second, groups.size(), groups.size(), slots.size()});
+      }
+      Block& block = blocks.back();
+      block.high = k;
+      slots.resize(block.slotBegin + static_cast<size_t>(k - block.low) + 1, kNoGroup);
+      slots.back() = groups.size();
+      groups.push_back({n, k, count, logChoose(n, k)});
+      block.groupEnd = groups.size();
+    }
+    return {first, blocks.size()};
+  }
+};
+
+// A group's sums over the learners: of B_j(k), and, for the derivatives,
+// of B_j (d ln B_j / d a) (da_j / d epsilon) and of B_j (d2 B_j / d a2 / B_j)
+// (da_j / d epsilon)^2.
+struct Sums {
+  std::vector<double> sum, first, second;
+};
+
+void addDerivatives(const Group& g, double b, double a, double slope, double* first,
+                    double* second) {
+  const double k = static_cast<double>(g.correct), w = static_cast<double>(g.trials - g.correct);
+  const double right = g.correct > 0 ? k / a : 0, wrong = g.trials > g.correct ? w / (1 - a) : 0;
+  const double s = right - wrong;
+  const double h =
+      s * s - (g.correct > 0 ? right / a : 0) - (g.trials > g.correct ? wrong / (1 - a) : 0);
+  *first += b * s * slope;
+  *second += b * h * slope * slope;
+}
+
+// Group g's log of sum_j B_j(k), and the derivatives of the log, by
+// log-sum-exp over the learners.
+void exactGroup(const Group& g, const double* a, const double* slopes, size_t learners,
+                double* logSum, double* first, double* second) {
+  std::vector<double> terms(learners);
+  double top = -kInf;
+  for (size_t j = 0; j < learners; ++j) {
+    terms[j] = g.logChoose + times(g.correct, std::log(a[j])) +
+               times(g.trials - g.correct, std::log1p(-a[j]));
+    top = std::max(top, terms[j]);
+  }
+  *first = *second = 0;
+  if (top == -kInf) {
+    *logSum = -kInf;
+    return;
+  }
+  double sum = 0, d1 = 0, d2 = 0;
+  for (size_t j = 0; j < learners; ++j) {
+    const double b = std::exp(terms[j] - top);
+    sum += b;
+    if (slopes && b > 0) addDerivatives(g, b, a[j], slopes[j], &d1, &d2);
+  }
+  *logSum = top + std::log(sum);
+  if (slopes) {
+    *first = d1 / sum;
+    *second = d2 / sum - *first * *first;
+  }
+}
+
+// Every learner's walk over a block's k, adding B_j(k) to the sums of the
+// groups it meets.
+template <bool kDerivatives>
+void walkLearners(const People& people, const Block& block, const double* a, const double* slopes,
+                  size_t learners, Sums* sums) {
+  const Table& table = people.tables[block.table];
+  const size_t* slots = people.slots.data() + block.slotBegin;
+  const long n = block.trials, low = block.low, high = block.high;
+  double* sum = sums->sum.data();
+  for (size_t j = 0; j < learners; ++j) {
+    const double aj = a[j];
+    const auto add = [&](long k, double b) {
+      const size_t g = slots[k - low];
+      if (g == kNoGroup) return;
+      sum[g - block.groupBegin] += b;
+      if (kDerivatives) {
+        addDerivatives(people.groups[g], b, aj, slopes[j], &sums->first[g - block.groupBegin],
+                       &sums->second[g - block.groupBegin]);
+      }
+    };
+    if (aj == 0 || aj == 1) {
+      const long k = aj == 0 ? 0 : n;
+      if (k >= low && k <= high) add(k, 1);
+      continue;
+    }
+    const double rest = 1 - aj;
+    const long mode = std::min(n, static_cast<long>(static_cast<double>(n + 1) * aj));
+    const double atMode = table.choose[mode] * power(aj, mode) * power(rest, n - mode);
+    const double up = aj / rest, down = rest / aj;
+    double b = atMode;
+    for (long k = mode; k <= high; ++k) {
+      if (k >= low) add(k, b);
+      if (k == high) break;
+      b *= table.up[k] * up;
+      if (b == 0) break;
+    }
+    b = atMode;
+    for (long k = mode; k > low;) {
+      b *= table.down[k] * down;
+      --k;
+      if (b == 0) break;
+      if (k <= high) add(k, b);
+    }
+  }
+}
+
+// ln L of a condition's people, and its first and second derivatives in
+// epsilon when slopes (da_j / d epsilon) are given.
+struct Curve {
+  double value = 0, slope = 0, curvature = 0;
+};
+
+Curve conditionCurve(const People& people, size_t blockBegin, size_t blockEnd, const double* a,
+                     const double* slopes, size_t learners) {
+  Curve curve;
+  if (blockBegin == blockEnd) return curve;
+  const bool derivatives = slopes != nullptr;
+  const double logLearners = std::log(static_cast<double>(learners));
+  Sums sums;
+  for (size_t bi = blockBegin; bi < blockEnd; ++bi) {
+    const Block& block = people.blocks[bi];
+    const size_t groups = block.groupEnd - block.groupBegin;
+    sums.sum.assign(groups, 0);
+    sums.first.assign(derivatives ? groups : 0, 0);
+    sums.second.assign(derivatives ? groups : 0, 0);
+    if (!people.tables[block.table].choose.empty()) {
+      if (derivatives) {
+        walkLearners<true>(people, block, a, slopes, learners, &sums);
+      } else {
+        walkLearners<false>(people, block, a, slopes, learners, &sums);
+      }
+    }
+    for (size_t g = block.groupBegin; g < block.groupEnd; ++g) {
+      const Group& group = people.groups[g];
+      const size_t i = g - block.groupBegin;
+      double logSum, first = 0, second = 0;
+      if (sums.sum[i] >= kSmallestSum) {
+        logSum = std::log(sums.sum[i]);
+        if (derivatives) {
+          first = sums.first[i] / sums.sum[i];
+          second = sums.second[i] / sums.sum[i] - first * first;
+        }
+      } else {
+        exactGroup(group, a, slopes, learners, &logSum, &first, &second);
+      }
+      const double count = static_cast<double>(group.count);
+      curve.value += count * (logSum - logLearners);
+      curve.slope += count * first;
+      curve.curvature += count * second;
+    }
+  }
+  return curve;
+}
+
+}  // namespace
 
 double personLogLikelihood(const Answers& person, const std::vector<double>& accuracies) {
   return logLikelihoodOfAccuracies({accuracies}, {{person}});
@@ -387,19 +589,26 @@ double logLikelihoodOfAccuracies(const std::vector<std::vector<double>>& accurac
     throw std::invalid_argument("accuracies for " + std::to_string(accuracies.size()) +
                                 " conditions, people for " + std::to_string(people.size()));
   }
+  People prepared;
   double sum = 0;
   for (size_t c = 0; c < people.size(); ++c) {
-    const std::vector<Group> groups = groupsOf(people[c]);
-    if (!groups.empty() && accuracies[c].empty()) {
+    const auto [begin, end] = prepared.add(people[c]);
+    if (begin != end && accuracies[c].empty()) {
       throw std::invalid_argument("people and no simulated learner");
     }
     for (double a : accuracies[c]) checkAccuracy(a);
-    sum += conditionLogLikelihood(groups.begin(), groups.end(), accuracies[c]);
+    sum += conditionCurve(prepared, begin, end, accuracies[c].data(), nullptr, accuracies[c].size())
+               .value;
   }
   return sum;
 }
 
-ChoiceLikelihood::ChoiceLikelihood(const std::vector<ExperimentData>& experiments) {
+struct ChoiceLikelihood::Prepared {
+  People people;
+};
+
+ChoiceLikelihood::ChoiceLikelihood(const std::vector<ExperimentData>& experiments)
+    : prepared_(std::make_shared<Prepared>()) {
   if (experiments.empty()) throw std::invalid_argument("no experiment to fit");
   oddsBegin_.push_back(0);
   for (const ExperimentData& experiment : experiments) {
@@ -410,22 +619,18 @@ ChoiceLikelihood::ChoiceLikelihood(const std::vector<ExperimentData>& experiment
       const std::string where = experiment.name + " " + condition.name + ": ";
       Condition entry;
       entry.learnerBegin = trials_.size();
-      entry.groupBegin = groups_.size();
       try {
         for (const SimulatedLearner& learner : condition.learners) {
           mergedOdds(learner, &odds_, &oddsCount_);
           oddsBegin_.push_back(odds_.size());
           trials_.push_back(static_cast<double>(learner.trials.size()));
         }
-        for (const ::Group& g : groupsOf(condition.people)) {
-          groups_.push_back({g.trials, g.correct, g.count, g.logChoose});
-        }
+        std::tie(entry.blockBegin, entry.blockEnd) = prepared_->people.add(condition.people);
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(where + e.what());
       }
       entry.learnerEnd = trials_.size();
-      entry.groupEnd = groups_.size();
-      if (entry.groupEnd > entry.groupBegin && entry.learnerEnd == entry.learnerBegin) {
+      if (entry.blockEnd > entry.blockBegin && entry.learnerEnd == entry.learnerBegin) {
         throw std::invalid_argument(where + "people and no simulated learner");
       }
       people += static_cast<long>(condition.people.size());
@@ -454,29 +659,36 @@ std::vector<double> ChoiceLikelihood::meanQ(size_t e, double tau) const {
   return q;
 }
 
-double ChoiceLikelihood::experimentLogLikelihood(size_t e, double epsilon,
-                                                 const std::vector<double>& meanQ) const {
-  if (conditionBegin_[e + 1] == conditionBegin_[e]) return 0;
+ChoiceLikelihood::Curve ChoiceLikelihood::experimentCurve(size_t e, double epsilon,
+                                                          const std::vector<double>& meanQ,
+                                                          bool derivatives) const {
+  Curve total;
+  if (conditionBegin_[e + 1] == conditionBegin_[e]) return total;
   const size_t first = conditions_[conditionBegin_[e]].learnerBegin;
-  double sum = 0;
-  std::vector<double> accuracies;
+  std::vector<double> accuracies, slopes;
   for (size_t c = conditionBegin_[e]; c < conditionBegin_[e + 1]; ++c) {
     const Condition& condition = conditions_[c];
     accuracies.clear();
+    slopes.clear();
     for (size_t j = condition.learnerBegin; j < condition.learnerEnd; ++j) {
       accuracies.push_back(accuracyOf(meanQ[j - first], epsilon));
+      slopes.push_back(0.5 - meanQ[j - first]);
     }
-    sum += conditionLogLikelihood(groups_.begin() + condition.groupBegin,
-                                  groups_.begin() + condition.groupEnd, accuracies);
+    const ::Curve curve =
+        conditionCurve(prepared_->people, condition.blockBegin, condition.blockEnd,
+                       accuracies.data(), derivatives ? slopes.data() : nullptr, accuracies.size());
+    total.value += curve.value;
+    total.slope += curve.slope;
+    total.curvature += curve.curvature;
   }
-  return sum;
+  return total;
 }
 
 std::vector<double> ChoiceLikelihood::logLikelihoods(const ChoiceRule& rule) const {
   checkChoiceRule(rule);
   std::vector<double> out;
   for (size_t e = 0; e < experiments(); ++e) {
-    out.push_back(experimentLogLikelihood(e, rule.epsilon, meanQ(e, rule.tau)));
+    out.push_back(experimentCurve(e, rule.epsilon, meanQ(e, rule.tau), false).value);
   }
   return out;
 }
@@ -505,6 +717,12 @@ std::vector<std::vector<std::vector<double>>> ChoiceLikelihood::accuracies(
 }
 
 // ---- Fit -------------------------------------------------------------------
+//
+// The profile: for a tau, the best epsilon by Newton's method on the exact
+// derivatives, each step kept only where lnL does not fall (halved until it
+// does), from the best epsilon known at the nearest tau. tau by Brent's
+// method on log10 tau, between the grid's neighbours of its best point, the
+// bracket moved by a grid step while the maximum sits on its edge.
 
 namespace {
 
@@ -537,7 +755,9 @@ Grid computeGrid(const ChoiceLikelihood& data, const std::vector<size_t>& experi
   grid.epsilons = search.epsilons;
   const long steps = static_cast<long>(
       std::floor((search.log10TauHigh - search.log10TauLow) / search.log10TauStep + 1e-9));
-  for (long i = 0; i <= steps; ++i) grid.log10Taus.push_back(search.log10TauLow + i * search.log10TauStep);
+  for (long i = 0; i <= steps; ++i) {
+    grid.log10Taus.push_back(search.log10TauLow + static_cast<double>(i) * search.log10TauStep);
+  }
   grid.byExperiment.assign(data.experiments(), {});
   const size_t width = grid.epsilons.size();
   for (size_t e : experiments) {
@@ -549,7 +769,7 @@ Grid computeGrid(const ChoiceLikelihood& data, const std::vector<size_t>& experi
         // At epsilon 1 every learner is a coin, whatever tau.
         table[t * width + k] = grid.epsilons[k] == 1 && t > 0
                                    ? table[k]
-                                   : data.experimentLogLikelihood(e, grid.epsilons[k], q);
+                                   : data.experimentCurve(e, grid.epsilons[k], q, false).value;
       }
     }
   }
@@ -557,96 +777,148 @@ Grid computeGrid(const ChoiceLikelihood& data, const std::vector<size_t>& experi
   return grid;
 }
 
-class Refiner {
+class Profile {
  public:
-  Refiner(const ChoiceLikelihood& data, const std::vector<size_t>& experiments,
-          const RuleSearch& search)
-      : data_(data), experiments_(experiments), search_(search) {}
+  Profile(const ChoiceLikelihood& data, const std::vector<size_t>& experiments)
+      : data_(data), experiments_(experiments) {}
 
   long evaluations() const { return evaluations_; }
 
-  double logLikelihood(double log10Tau, double epsilon) {
-    ++evaluations_;
-    const double tau = std::pow(10.0, log10Tau);
-    double sum = 0;
-    for (size_t e : experiments_) sum += data_.experimentLogLikelihood(e, epsilon, data_.meanQ(e, tau));
-    return sum;
-  }
-
-  // Nelder-Mead on -lnL from (x, y), restarted from its result until a
-  // restart gains no more than 1e-9.
-  std::pair<double, double> maximise(double x, double y, double* best) {
-    *best = logLikelihood(x, y);
-    for (int restart = 0; restart < 20; ++restart) {
-      const double before = *best;
-      simplex(&x, &y, best);
-      if (!(*best > before + 1e-9)) break;
-    }
-    return {x, y};
-  }
-
- private:
-  struct Point {
-    double x, y, cost;  // cost = -lnL, +inf where lnL is -inf
-  };
-
-  Point at(double x, double y) {
-    x = std::clamp(x, search_.log10TauLow, search_.log10TauHigh);
-    y = std::clamp(y, 0.0, 1.0);
-    const double ll = logLikelihood(x, y);
-    return {x, y, std::isnan(ll) ? kInf : -ll};
-  }
-
-  void simplex(double* x, double* y, double* best) {
-    const double dx = search_.log10TauStep, dy = 0.05;
-    const double x1 = *x + dx <= search_.log10TauHigh ? *x + dx : *x - dx;
-    const double y2 = *y + dy <= 1 ? *y + dy : *y - dy;
-    std::array<Point, 3> p = {Point{*x, *y, -*best}, at(x1, *y), at(*x, y2)};
-    const auto order = [](const Point& a, const Point& b) { return a.cost < b.cost; };
-    for (int iteration = 0; iteration < 2000; ++iteration) {
-      std::stable_sort(p.begin(), p.end(), order);
-      const double spread =
-          std::max({std::fabs(p[1].x - p[0].x), std::fabs(p[2].x - p[0].x),
-                    std::fabs(p[1].y - p[0].y), std::fabs(p[2].y - p[0].y)});
-      // Converged: the points agree to 1e-9, or to 1e-6 where lnL no longer
-      // differs between them.
-      if (spread <= 1e-9 || (p[2].cost - p[0].cost <= 1e-12 && spread <= 1e-6)) break;
-      const double cx = (p[0].x + p[1].x) / 2, cy = (p[0].y + p[1].y) / 2;
-      const Point reflected = at(2 * cx - p[2].x, 2 * cy - p[2].y);
-      if (reflected.cost < p[0].cost) {
-        const Point expanded = at(3 * cx - 2 * p[2].x, 3 * cy - 2 * p[2].y);
-        p[2] = expanded.cost < reflected.cost ? expanded : reflected;
-      } else if (reflected.cost < p[1].cost) {
-        p[2] = reflected;
-      } else {
-        const bool outside = reflected.cost < p[2].cost;
-        const Point contracted = outside ? at((cx + reflected.x) / 2, (cy + reflected.y) / 2)
-                                         : at((cx + p[2].x) / 2, (cy + p[2].y) / 2);
-        if (contracted.cost < std::min(reflected.cost, p[2].cost)) {
-          p[2] = contracted;
-        } else {
-          for (int i = 1; i < 3; ++i) p[i] = at((p[0].x + p[i].x) / 2, (p[0].y + p[i].y) / 2);
-        }
+  // The best epsilon at tau = 10^x, from the one found at the nearest x.
+  double at(double x, double* epsilon) {
+    std::vector<std::vector<double>> q;
+    for (size_t e : experiments_) q.push_back(data_.meanQ(e, std::pow(10.0, x)));
+    double start = 0.5, distance = kInf;
+    for (const auto& [known, best] : known_) {
+      if (std::fabs(known - x) < distance) {
+        distance = std::fabs(known - x);
+        start = best;
       }
     }
-    std::stable_sort(p.begin(), p.end(), order);
-    *x = p[0].x;
-    *y = p[0].y;
-    *best = -p[0].cost;
+    double value = 0;
+    *epsilon = maximise(q, start, &value);
+    known_.emplace_back(x, *epsilon);
+    return value;
+  }
+
+  void know(double x, double epsilon) { known_.emplace_back(x, epsilon); }
+
+ private:
+  ChoiceLikelihood::Curve curve(const std::vector<std::vector<double>>& q, double epsilon) {
+    ++evaluations_;
+    ChoiceLikelihood::Curve total;
+    for (size_t i = 0; i < experiments_.size(); ++i) {
+      const ChoiceLikelihood::Curve part =
+          data_.experimentCurve(experiments_[i], epsilon, q[i], true);
+      total.value += part.value;
+      total.slope += part.slope;
+      total.curvature += part.curvature;
+    }
+    return total;
+  }
+
+  double maximise(const std::vector<std::vector<double>>& q, double epsilon, double* value) {
+    ChoiceLikelihood::Curve now = curve(q, epsilon);
+    // lnL is finite at epsilon 1 (every learner a coin): go there until it is.
+    for (int i = 0; i < 64 && now.value == -kInf; ++i) {
+      epsilon = i == 63 ? 1 : (epsilon + 1) / 2;
+      now = curve(q, epsilon);
+    }
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      double step;
+      if (std::isfinite(now.slope) && std::isfinite(now.curvature) && now.curvature < 0) {
+        step = -now.slope / now.curvature;
+      } else if (std::isfinite(now.slope) && now.slope != 0) {
+        step = now.slope > 0 ? 0.1 : -0.1;  // not concave here: a step uphill
+      } else {
+        break;
+      }
+      double target = std::clamp(epsilon + step, 0.0, 1.0);
+      if (target == epsilon) break;  // on a bound, pushing outward
+      // A step that gains less than lnL's rounding: the maximum is here.
+      if (std::fabs(now.slope * (target - epsilon)) < 1e-12 * (1 + std::fabs(now.value))) break;
+      ChoiceLikelihood::Curve next = curve(q, target);
+      for (int halving = 0; halving < 30 && !(next.value >= now.value); ++halving) {
+        target = (epsilon + target) / 2;
+        next = curve(q, target);
+      }
+      if (!(next.value >= now.value)) break;
+      epsilon = target;
+      now = next;
+    }
+    *value = now.value;
+    return epsilon;
   }
 
   const ChoiceLikelihood& data_;
   const std::vector<size_t>& experiments_;
-  const RuleSearch& search_;
+  std::vector<std::pair<double, double>> known_;  // (x, best epsilon)
   long evaluations_ = 0;
 };
 
+// Brent's minimisation (golden sections and parabolas, Brent 1973) of -f
+// on [low, high] to within tolerance; returns the best x, its value in *best.
+template <typename F>
+double brentMaximum(F f, double low, double high, double tolerance, double* best) {
+  const double golden = 0.3819660112501051;
+  double x = low + golden * (high - low), w = x, v = x;
+  double fx = -f(x), fw = fx, fv = fx;
+  double d = 0, e = 0;
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    const double middle = (low + high) / 2;
+    const double tol1 = tolerance + 1e-10 * std::fabs(x), tol2 = 2 * tol1;
+    if (std::fabs(x - middle) <= tol2 - (high - low) / 2) break;
+    bool parabolic = false;
+    if (std::fabs(e) > tol1) {
+      double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw), p = (x - v) * q - (x - w) * r;
+      q = 2 * (q - r);
+      if (q > 0) p = -p;
+      q = std::fabs(q);
+      if (std::fabs(p) < std::fabs(q * e / 2) && p > q * (low - x) && p < q * (high - x)) {
+        e = d;
+        d = p / q;
+        const double u = x + d;
+        if (u - low < tol2 || high - u < tol2) d = x < middle ? tol1 : -tol1;
+        parabolic = true;
+      }
+    }
+    if (!parabolic) {
+      e = (x < middle ? high : low) - x;
+      d = golden * e;
+    }
+    const double u = std::fabs(d) >= tol1 ? x + d : x + (d > 0 ? tol1 : -tol1);
+    const double fu = -f(u);
+    if (fu <= fx) {
+      (u < x ? high : low) = x;
+      v = w;
+      fv = fw;
+      w = x;
+      fw = fx;
+      x = u;
+      fx = fu;
+    } else {
+      (u < x ? low : high) = u;
+      if (fu <= fw || w == x) {
+        v = w;
+        fv = fw;
+        w = u;
+        fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u;
+        fv = fu;
+      }
+    }
+  }
+  *best = -fx;
+  return x;
+}
+
 RuleFit refine(const ChoiceLikelihood& data, const Grid& grid,
                const std::vector<size_t>& experiments, const RuleSearch& search) {
-  const size_t width = grid.epsilons.size();
+  const size_t width = grid.epsilons.size(), taus = grid.log10Taus.size();
   size_t bestPoint = 0;
   double bestLl = -kInf;
-  for (size_t i = 0; i < grid.log10Taus.size() * width; ++i) {
+  for (size_t i = 0; i < taus * width; ++i) {
     double ll = 0;
     for (size_t e : experiments) ll += grid.byExperiment[e][i];
     if (ll > bestLl || i == 0) {
@@ -655,16 +927,64 @@ RuleFit refine(const ChoiceLikelihood& data, const Grid& grid,
     }
   }
   RuleFit fit;
-  const double x0 = grid.log10Taus[bestPoint / width], y0 = grid.epsilons[bestPoint % width];
+  const size_t t0 = bestPoint / width;
+  const double x0 = grid.log10Taus[t0], y0 = grid.epsilons[bestPoint % width];
   fit.gridRule = {std::pow(10.0, x0), y0};
   fit.gridLogLikelihood = bestLl;
-  Refiner refiner(data, experiments, search);
-  double best = 0;
-  const auto [x, y] = refiner.maximise(x0, y0, &best);
-  fit.rule = {std::pow(10.0, x), y};
-  fit.logLikelihood = best;
-  fit.tauAtBound = x <= search.log10TauLow || x >= search.log10TauHigh;
-  fit.evaluations = grid.evaluations + refiner.evaluations();
+
+  Profile profile(data, experiments);
+  profile.know(x0, y0);
+  const double low = search.log10TauLow, high = grid.log10Taus.back();
+  const double step = search.log10TauStep, tolerance = 1e-7;
+  double x = x0, epsilon;
+  double best = profile.at(x0, &epsilon);
+  const auto consider = [&](double at) {
+    const double value = profile.at(at, &epsilon);
+    if (value > best) {
+      best = value;
+      x = at;
+    }
+    return value;
+  };
+  // The grid's best on the box's edge, and lnL falling away from it: the
+  // maximum is there (Brent would only creep towards it).
+  bool settled = false;
+  if (x0 == low || x0 == high) {
+    const double inside = x0 == low ? x0 + 1e-6 : x0 - 1e-6;
+    settled = !(inside > low && inside < high) || best >= consider(inside);
+  }
+  double center = x0, centerValue = best;
+  for (size_t move = 0; move <= taus && !settled; ++move) {
+    const double a = std::max(low, center - step), b = std::min(high, center + step);
+    if (a == b) break;
+    double found;
+    const double at = brentMaximum(consider, a, b, tolerance, &found);
+    const bool onLow = at - a <= 4 * tolerance && a > low;
+    const bool onHigh = b - at <= 4 * tolerance && b < high;
+    // On an edge and above the centre: the maximum lies beyond. (A flat
+    // profile, where tau has no say, stays where it is.)
+    if ((!onLow && !onHigh) || !(found > centerValue + 1e-9)) break;
+    center = onLow ? a : b;
+    centerValue = found;
+  }
+  // Brent never evaluates its ends: a maximum on the box's edge is there.
+  for (const double end : {low, high}) {
+    if (std::fabs(x - end) <= 4 * tolerance) consider(end);
+  }
+  profile.at(x, &fit.rule.epsilon);
+  fit.rule.tau = std::pow(10.0, x);
+  fit.logLikelihood = 0;
+  for (size_t e : experiments) {
+    fit.logLikelihood +=
+        data.experimentCurve(e, fit.rule.epsilon, data.meanQ(e, fit.rule.tau), false).value;
+  }
+  if (!(fit.logLikelihood >= bestLl)) {  // never worse than the grid
+    fit.rule = fit.gridRule;
+    fit.logLikelihood = bestLl;
+    x = x0;
+  }
+  fit.tauAtBound = x <= low || x >= high;
+  fit.evaluations = grid.evaluations + profile.evaluations() + 1;
   return fit;
 }
 
@@ -722,12 +1042,11 @@ ModelFit fitModel(const ChoiceLikelihood& data, int searchedParameters, const Ru
       if (e != out) others.push_back(e);
     }
     RuleFit fit = refine(data, grid, others, search);
-    fit.evaluations -= grid.evaluations;  // the grid was paid for once
-    model.fit.evaluations += fit.evaluations;
+    model.fit.evaluations += fit.evaluations - grid.evaluations;  // one grid for all
     HeldOutPart part;
     part.rule = fit.rule;
-    part.logLikelihood = data.experimentLogLikelihood(out, fit.rule.epsilon,
-                                                      data.meanQ(out, fit.rule.tau));
+    part.logLikelihood =
+        data.experimentCurve(out, fit.rule.epsilon, data.meanQ(out, fit.rule.tau), false).value;
     model.heldOut += part.logLikelihood;
     model.parts.push_back(part);
   }
@@ -758,9 +1077,7 @@ struct Pool {
       correct += person.correct;
     }
   }
-  double accuracy() const {
-    return static_cast<double>(correct) / static_cast<double>(trials);
-  }
+  double accuracy() const { return static_cast<double>(correct) / static_cast<double>(trials); }
 };
 
 // The people's log-likelihood when every one answers with accuracy a.

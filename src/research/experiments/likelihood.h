@@ -24,20 +24,28 @@
 // Likelihood. A person with k right answers out of n stands for a draw of
 // one of the condition's J simulated learners:
 //   L = (1/J) sum_j C(n, k) a_j^k (1 - a_j)^(n - k),
-// summed in logs (log-sum-exp) over the kept participants. log C(n, k) is
-// exact (a sum of logs; glibc's lgamma writes a global, and fits run on
-// threads). The learners' accuracies are all the likelihood sees: the same
-// accuracies, written and read back exactly, give the same log-likelihood
-// through logLikelihoodOfAccuracies. A learner whose accuracy is exactly 1
-// (tau tiny, epsilon 0) gives a person with a wrong answer likelihood 0.
+// and lnL sums ln L over the kept participants. Each learner's binomial is
+// walked from its mode (where it is at least 1 / (n + 1)) by the ratios of
+// neighbouring terms, so no exponential is taken per (person, learner); a
+// person whose sum falls below 1e-280, or whose n exceeds 1000, is summed by
+// log-sum-exp instead, with ln C(n, k) exact (a sum of logs: glibc's lgamma
+// writes a global, and fits run on threads). The learners' accuracies are
+// all the likelihood sees: the same accuracies, written and read back
+// exactly, give the same lnL to the bit through logLikelihoodOfAccuracies.
+// A learner whose accuracy is exactly 1 (tau tiny, epsilon 0) gives a person
+// with a wrong answer likelihood 0.
 //
-// Fit. tau in [1e-3, 1e4] and epsilon in [0, 1] maximise the log-likelihood:
-// first a grid (RuleSearch: log10 tau by 0.25, epsilon 0 to 1), then
-// Nelder-Mead in (log10 tau, epsilon) from the best grid point, a step that
-// leaves the box moved onto its edge, restarted from its result until a
-// restart gains nothing (1e-9). The result is that maximum, with the grid's
-// best beside it; tau on an end of its range is flagged (the supremum may lie
-// beyond: tau -> 0 is the hard choice, tau -> infinity a coin). Deterministic.
+// Fit. tau in [1e-3, 1e4] and epsilon in [0, 1] maximise lnL. A grid first
+// (RuleSearch: log10 tau by 0.5, epsilon 0, .1, .25, .5, .75, 1), since lnL
+// may have a mode at each end of tau's range. Then the profile: for a tau,
+// the best epsilon by Newton's method on lnL's exact derivatives in epsilon,
+// a step kept only where lnL does not fall; and tau by Brent's method on
+// log10 tau between the grid's neighbours of the best point (to 1e-7), the
+// bracket moved on while the maximum sits on its edge and rises. A maximum
+// on an end of tau's range is taken there when lnL falls away from it, and
+// flagged: the supremum may lie beyond (tau -> 0 is the hard choice, tau ->
+// infinity a coin). The result is the maximum found, never below the grid's
+// best, which is reported beside it. Deterministic.
 //
 // AIC = 2 K - 2 lnL, BIC = K ln(n) - 2 lnL, K the fitted parameters (the
 // caller's count: capacities searched, tau and epsilon), n the kept
@@ -59,17 +67,19 @@
 // three share their held-out log-likelihood, the baseline a model's design-
 // driven prediction must beat.
 //
-// Cost: ChoiceLikelihood keeps each learner's distinct log-odds. One
-// evaluation costs an exp per distinct (learner, log-odds) and, per
-// condition, an exp per (learner, distinct (n, k) of its people); 19
-// conditions x 100 learners x 12 trials and 238 people take about 0.1 ms. A
-// fit costs the grid (145 evaluations) and some 100 more; fitModel shares
-// one grid between the fit and the held-out fits.
+// Cost: ChoiceLikelihood keeps each learner's distinct log-odds and groups
+// each condition's people by (n, k). A tau costs an exponential per distinct
+// (learner, log-odds); an epsilon, a walk of n steps at most per learner and
+// block of people. At 19 conditions x 100 learners x 12 trials and 238
+// people, a fit (about 110 evaluations) takes 13 ms of one core, and fitModel
+// (the fit and the three held-out fits, one grid for all) 21 ms
+// (bench/likelihood_bench.cc).
 #ifndef SYLLEX_RESEARCH_EXPERIMENTS_LIKELIHOOD_H_
 #define SYLLEX_RESEARCH_EXPERIMENTS_LIKELIHOOD_H_
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,26 +197,28 @@ class ChoiceLikelihood {
   // The learners' expected accuracies: [experiment][condition][learner].
   std::vector<std::vector<std::vector<double>>> accuracies(const ChoiceRule& rule) const;
 
- // The pieces of logLikelihoods, for a search that keeps tau while it
-  // changes epsilon: experiment e's learners' mean q at tau, in order, and
-  // experiment e's log-likelihood from them.
+  // The pieces of logLikelihoods, for a search that keeps tau while it
+  // moves epsilon: experiment e's learners' mean q at tau, in order, and
+  // experiment e's log-likelihood from them, with (derivatives) its first
+  // and second derivatives in epsilon.
+  struct Curve {
+    double value = 0, slope = 0, curvature = 0;
+  };
   std::vector<double> meanQ(size_t e, double tau) const;
-  double experimentLogLikelihood(size_t e, double epsilon, const std::vector<double>& meanQ) const;
+  Curve experimentCurve(size_t e, double epsilon, const std::vector<double>& meanQ,
+                        bool derivatives) const;
 
  private:
+  struct Prepared;  // the people, grouped by (n, k)
   struct Condition {
-    size_t learnerBegin, learnerEnd, groupBegin, groupEnd;
-  };
-  struct Group {  // the people of a condition with the same (n, k)
-    long trials, correct, count;
-    double logChoose;
+    size_t learnerBegin, learnerEnd, blockBegin, blockEnd;
   };
 
+  std::shared_ptr<Prepared> prepared_;
   std::vector<std::string> experimentNames_;
   std::vector<long> participants_;
   std::vector<size_t> conditionBegin_;  // experiment e's conditions: [begin[e], begin[e + 1])
   std::vector<Condition> conditions_;
-  std::vector<Group> groups_;
   std::vector<size_t> oddsBegin_;  // learner j's log-odds: [begin[j], begin[j + 1])
   std::vector<double> odds_, oddsCount_, trials_;
 };
@@ -216,7 +228,7 @@ class ChoiceLikelihood {
 // The search's box and grid. The grid: log10 tau from low to high by step,
 // each with every epsilon.
 struct RuleSearch {
-  double log10TauLow = -3, log10TauHigh = 4, log10TauStep = 0.25;
+  double log10TauLow = -3, log10TauHigh = 4, log10TauStep = 0.5;
   std::vector<double> epsilons = {0, 0.1, 0.25, 0.5, 0.75, 1};
 };
 
@@ -243,7 +255,7 @@ struct Criteria {
 Criteria informationCriteria(double logLikelihood, int parameters, long participants);
 
 struct HeldOutPart {
-  ChoiceRule rule;            // fitted without the experiment
+  ChoiceRule rule;           // fitted without the experiment
   double logLikelihood = 0;  // of the experiment's people under it
 };
 
@@ -252,7 +264,7 @@ struct ModelFit {
   int parameters = 0;
   long participants = 0;
   Criteria criteria;
-  double heldOut = 0;               // the sum of the parts
+  double heldOut = 0;              // the sum of the parts
   std::vector<HeldOutPart> parts;  // by experiment left out
 };
 
@@ -272,7 +284,7 @@ const char* referenceName(ReferenceKind kind);
 
 struct ReferenceFit {
   ReferenceKind kind = ReferenceKind::kOneAccuracy;
-  int parameters = 0;               // 1, the experiments, the conditions with people
+  int parameters = 0;              // 1, the experiments, the conditions with people
   std::vector<double> accuracies;  // by experiment, or by condition through the experiments
   double logLikelihood = 0;
   Criteria criteria;
