@@ -5,7 +5,8 @@
 // synthetic people a condition answering 30 trials.
 //
 //   cmake --build build-release --target likelihood_bench
-//   build-release/likelihood_bench [--trials 12] [--settings 400] [PARTICIPANTS.tsv]
+//   build-release/likelihood_bench [--trials 12] [--settings 400] [--chance -1 1]
+//                                  [PARTICIPANTS.tsv]
 //
 // Each setting stands for one model setting on one seed set: fresh learners
 // (bits drawn so that a condition's learners are partly at chance, partly
@@ -28,7 +29,14 @@ double uniform(Random& random) { return static_cast<double>(random.next() >> 11)
 
 const int kConditions[] = {8, 6, 5};
 
-std::vector<ExperimentData> setting(uint64_t seed, int trials,
+// Learners who know the words have foils dearer by 4 to 20 bits; the others
+// by chance.low to chance.high bits (-1 to 1: the fit runs to tau's lower end,
+// the hard choice; -0.5 to 1.5: its maximum is inside).
+struct Span {
+  double low = -1, high = 1;
+};
+
+std::vector<ExperimentData> setting(uint64_t seed, int trials, Span chance,
                                     const std::vector<Participant>& table) {
   Random random(seed);
   std::vector<ExperimentData> experiments;
@@ -44,7 +52,8 @@ std::vector<ExperimentData> setting(uint64_t seed, int trials,
         SimulatedLearner learner;
         const bool knows = uniform(random) < learned;
         for (int t = 0; t < trials; ++t) {
-          const double foil = knows ? 4 + 16 * uniform(random) : -1 + 2 * uniform(random);
+          const double foil = knows ? 4 + 16 * uniform(random)
+                                    : chance.low + (chance.high - chance.low) * uniform(random);
           learner.trials.push_back({10, 10 + foil});
         }
         condition.learners.push_back(learner);
@@ -99,6 +108,7 @@ struct Clock {
 
 int main(int argc, char** argv) {
   int trials = 12, settings = 400;
+  Span chance;
   std::string tablePath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -106,9 +116,13 @@ int main(int argc, char** argv) {
       trials = std::atoi(argv[++i]);
     } else if (arg == "--settings" && i + 1 < argc) {
       settings = std::atoi(argv[++i]);
+    } else if (arg == "--chance" && i + 2 < argc) {
+      chance.low = std::atof(argv[++i]);
+      chance.high = std::atof(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       std::fprintf(stderr,
-                   "usage: likelihood_bench [--trials N] [--settings N] [PARTICIPANTS.tsv]\n");
+                   "usage: likelihood_bench [--trials N] [--settings N] [--chance LOW HIGH] "
+                   "[PARTICIPANTS.tsv]\n");
       return 2;
     } else {
       tablePath = arg;
@@ -118,7 +132,7 @@ int main(int argc, char** argv) {
   if (!tablePath.empty()) table = readParticipants(tablePath);
 
   std::vector<std::vector<ExperimentData>> data;
-  for (int s = 0; s < settings; ++s) data.push_back(setting(1000 + s, trials, table));
+  for (int s = 0; s < settings; ++s) data.push_back(setting(1000 + s, trials, chance, table));
   long people = 0;
   for (const ExperimentData& e : data[0]) {
     for (const ConditionData& c : e.conditions) people += static_cast<long>(c.people.size());
@@ -140,9 +154,10 @@ int main(int argc, char** argv) {
       settings, clock.cpuSeconds(), 1000 * clock.cpuSeconds() / settings, clock.wallSeconds(),
       static_cast<double>(evaluations) / settings);
   std::printf(
-      "  first setting: tau %.6g epsilon %.6g lnL %.10g (grid: tau %.6g epsilon %.6g lnL %.10g)\n",
-      first.rule.tau, first.rule.epsilon, first.logLikelihood, first.gridRule.tau,
-      first.gridRule.epsilon, first.gridLogLikelihood);
+      "  first setting: tau %.6g%s epsilon %.6g lnL %.10g (grid: tau %.6g epsilon %.6g lnL "
+      "%.10g)\n",
+      first.rule.tau, first.tauAtBound ? " (on its bound)" : "", first.rule.epsilon,
+      first.logLikelihood, first.gridRule.tau, first.gridRule.epsilon, first.gridLogLikelihood);
 
   clock = Clock();
   evaluations = 0;

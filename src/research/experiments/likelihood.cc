@@ -718,11 +718,9 @@ std::vector<std::vector<std::vector<double>>> ChoiceLikelihood::accuracies(
 
 // ---- Fit -------------------------------------------------------------------
 //
-// The profile: for a tau, the best epsilon by Newton's method on the exact
-// derivatives, each step kept only where lnL does not fall (halved until it
-// does), from the best epsilon known at the nearest tau. tau by Brent's
-// method on log10 tau, between the grid's neighbours of its best point, the
-// bracket moved by a grid step while the maximum sits on its edge.
+// A tau costs a pass over every learner's trials, an epsilon only the walks:
+// so tau is searched in one dimension (Brent) and epsilon profiled out for
+// each tau (Newton), rather than both moved at once.
 
 namespace {
 
