@@ -284,8 +284,10 @@ const char* referenceName(ReferenceKind kind);
 
 struct ReferenceFit {
   ReferenceKind kind = ReferenceKind::kOneAccuracy;
-  int parameters = 0;              // 1, the experiments, the conditions with people
-  std::vector<double> accuracies;  // by experiment, or by condition through the experiments
+  int parameters = 0;  // 1, the experiments, the conditions with people
+  // One; by experiment; by condition through the experiments (NaN where a
+  // condition has no people).
+  std::vector<double> accuracies;
   double logLikelihood = 0;
   Criteria criteria;
   double heldOut = 0;  // each experiment predicted by the others' pooled accuracy
