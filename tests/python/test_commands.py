@@ -11,7 +11,9 @@ from conftest import DATA, FOUR_TARGETS, FOUR_WORDS, SOURCE, run_command
 
 
 def number(value):
-    return "%.17g" % value  # the commands' exactNumber: nan, inf as C prints them
+    """The commands' numbers: the shortest text that reads back, as repr, without its ".0"."""
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
 
 
 def gold_form(word):

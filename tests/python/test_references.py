@@ -10,6 +10,7 @@ import warnings
 import pytest
 
 import syllex
+from test_commands import number
 from conftest import DATA, SOURCE, run_command
 
 PHONES = SOURCE / "examples" / "phones"
@@ -86,7 +87,7 @@ def test_tp_items_as_the_command(data, measure):
     items.append(("zz/" + items[0][0], "unheard"))
     expected += f"zz/{items[0][0]}\tunheard\tNA\t{items[0][0].count('/') + 1}\n"
     rows = ["item\tclass\tscore\tpairs\n"] + [
-        f"{r['item']}\t{r['class']}\t{'NA' if r['score'] is None else '%.17g' % r['score']}"
+        f"{r['item']}\t{r['class']}\t{'NA' if r['score'] is None else number(r['score'])}"
         f"\t{r['pairs']}\n"
         for r in syllex.tp_items(items, data / "lang.gold", format="gold", measure=measure)]
     assert "".join(rows) == expected

@@ -91,8 +91,8 @@ TEST(ScoresTest, FormatsAsPrintedAndAsJson) {
                              {"d", 1e-5, true},    {"e", 0, true},  {"f", 123456, true}};
   EXPECT_EQ(formatScores(list), "a\t0.6667\nb\tNone\nc\t1\nd\t1e-05\ne\t0\nf\t1.235e+05\n");
   EXPECT_EQ(scoresJson(list),
-            "{\n  \"a\": 0.66666666666666663,\n  \"b\": null,\n  \"c\": 1,\n  \"d\": "
-            "1.0000000000000001e-05,\n  \"e\": 0,\n  \"f\": 123456\n}\n");
+            "{\n  \"a\": 0.6666666666666666,\n  \"b\": null,\n  \"c\": 1,\n  \"d\": 1e-05,\n"
+            "  \"e\": 0,\n  \"f\": 123456\n}\n");
   EXPECT_EQ(scoresJson({}), "{}\n");
 }
 

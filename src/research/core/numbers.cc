@@ -1,16 +1,24 @@
 #include "research/core/numbers.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 std::string exactNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  // The shortest digits that read back, placed as Python's repr places them.
+  char text[64];
+  char* end = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific).ptr;
+  *end = '\0';
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  if (exponent >= -4 && exponent < 16) {
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+  }
+  return std::string(text, end);
 }
 
 double exactSum(const std::vector<double>& values) {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-// %.17g, which reads back as the same double; "nan" for any NaN, "inf" and
-// "-inf".
+// The shortest text that reads back as the same double (91.4, not
+// 91.400000000000006), fixed from 1e-4 up to 1e16 and scientific outside
+// (1e-05, 1e+16), as Python's repr writes it without its ".0": 150, 0.0001;
+// "nan" for any NaN, "inf" and "-inf".
 std::string exactNumber(double value);
 
 // The sum of the values rounded once from its exact value (an infinite value

@@ -11,6 +11,7 @@
 
 #include "research/core/errors.h"
 #include "research/core/input.h"
+#include "research/core/numbers.h"
 #include "research/core/random.h"
 #include "research/experiments/agreement.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string text(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
-}
 
 // 1 / (1 + e^-x) without overflow: the exponential is of -|x|. Above 40,
 // 1 + e^-x rounds to 1: the exponential is skipped, not the result changed.
@@ -77,10 +72,10 @@ double meanQOf(const double* odds, const double* counts, size_t n, double trials
 
 void checkChoiceRule(const ChoiceRule& rule) {
   if (!(rule.tau > 0 && rule.tau < kInf)) {
-    throw std::invalid_argument("tau must be a positive number, not " + text(rule.tau));
+    throw std::invalid_argument("tau must be a positive number, not " + exactNumber(rule.tau));
   }
   if (!(rule.epsilon >= 0 && rule.epsilon <= 1)) {
-    throw std::invalid_argument("epsilon must lie in [0, 1], not " + text(rule.epsilon));
+    throw std::invalid_argument("epsilon must lie in [0, 1], not " + exactNumber(rule.epsilon));
   }
 }
 
@@ -89,7 +84,7 @@ double choiceLogOdds(double word, double foil, ScoreKind kind) {
   if (word == foil) return 0;
   if (kind == ScoreKind::kBits) return std::log(2.0) * (foil - word);
   if (word < 0 || foil < 0) {
-    throw std::invalid_argument("a negative score (" + text(word < 0 ? word : foil) +
+    throw std::invalid_argument("a negative score (" + exactNumber(word < 0 ? word : foil) +
                                 ") where scores are positive");
   }
   // The log of the ratio is exact to an ulp where the ratio is a normal
@@ -364,7 +359,7 @@ void checkAnswers(const Answers& person) {
 }
 
 void checkAccuracy(double a) {
-  if (!(a >= 0 && a <= 1)) throw std::invalid_argument("an accuracy of " + text(a));
+  if (!(a >= 0 && a <= 1)) throw std::invalid_argument("an accuracy of " + exactNumber(a));
 }
 
 struct Group {
@@ -734,7 +729,7 @@ void checkSearch(const RuleSearch& search) {
   if (search.epsilons.empty()) throw std::invalid_argument("a search without epsilon");
   for (double epsilon : search.epsilons) {
     if (!(epsilon >= 0 && epsilon <= 1)) {
-      throw std::invalid_argument("a searched epsilon outside [0, 1]: " + text(epsilon));
+      throw std::invalid_argument("a searched epsilon outside [0, 1]: " + exactNumber(epsilon));
     }
   }
 }

@@ -21,7 +21,7 @@ struct TestItemMeasure {
 std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
                                               const std::vector<TestItem>& items);
 // TSV "item class live codelength bits pieces"; live as true/false, numbers
-// %.17g, bits and pieces NA for an item with an unheard syllable.
+// as exactNumber writes them, bits and pieces NA for an item with an unheard syllable.
 std::string testItemsTsv(const std::vector<TestItemMeasure>& measures);
 
 #endif  // SYLLEX_RESEARCH_LEARNER_ITEM_MEASURES_H_

@@ -62,7 +62,7 @@ Run learnCorpus(
     std::ostream& messages,
     const std::function<void(long, long)>& progress = std::function<void(long, long)>());
 
-// TSV "rank word codelength frequency syllables id", codelengths %.17g.
+// TSV "rank word codelength frequency syllables id", codelengths as exactNumber writes them.
 std::string lexiconTsv(const std::vector<LexiconEntry>& lexicon);
 // TSV "target block value", one row per completed block.
 std::string curvesTsv(const std::vector<TargetCurve>& curves);

@@ -99,7 +99,7 @@ std::string tpSummaryJson(const TransitionalModel& model, TpMeasure measure, TpT
                           const std::string& train, const SummaryInput& input,
                           const Corpus& segmentation, double seconds);
 
-// TSV "item class score pairs": score %.17g ("-inf" for mi with an unseen
+// TSV "item class score pairs": score exactNumber ("-inf" for mi with an unseen
 // pair), NA when undefined (one syllable, or a syllable never heard).
 std::string tpItemsTsv(const std::vector<TpItemScore>& scores);
 
