@@ -108,14 +108,22 @@ py::list tp(py::handle corpus, const std::string& measureName, const std::string
 }
 
 py::list tpItems(py::handle items, py::handle train, const std::string& measureName,
-                 const std::string& format) {
-  const TpMeasure measure = measureNamed(measureName);
+                 const std::string& scoreName, py::object smoothing, const std::string& format) {
+  TpScoring scoring;
+  scoring.measure = measureNamed(measureName);
+  scoring.score = choiceNamed<TpScore>(scoreName, "score");
+  if (!smoothing.is_none()) {
+    if (py::isinstance<py::bool_>(smoothing)) throw py::type_error("smoothing must be a number");
+    scoring.smoothed = true;
+    scoring.smoothing = smoothing.cast<double>();
+  }
+  checkTpScoring(scoring);
   const std::vector<TestItem> parsedItems = testItemsFrom(items);
   const Input input = readInputObject(train, "train", "<train>");
   const TransitionalModel model(parseCorpus(input.text, formatNamed(format), input.name),
                                 input.name);
   py::list list;
-  for (const TpItemScore& s : model.scoreItems(parsedItems, measure)) {
+  for (const TpItemScore& s : model.scoreItems(parsedItems, scoring)) {
     py::dict row;
     row["item"] = pyText(s.item.item);
     row["class"] = pyText(s.item.label);
@@ -189,12 +197,18 @@ void bindReferences(py::module_& m) {
         "threshold: 'relative' (a pair lower than each neighbouring pair) or\n"
         "'absolute' (at most the mean over the training text's distinct pairs).");
   m.def("tp_items", &tpItems, py::arg("items"), py::arg("train"), py::kw_only(),
-        py::arg("measure") = "ftp", py::arg("format") = "corpus",
-        "tp_items(items, train, *, measure='ftp', format='corpus') -> list\n\n"
+        py::arg("measure") = "ftp", py::arg("score") = "mean", py::arg("smoothing") = py::none(),
+        py::arg("format") = "corpus",
+        "tp_items(items, train, *, measure='ftp', score='mean', smoothing=None,\n"
+        "         format='corpus') -> list\n\n"
         "Scores test items (strings or (item, class) pairs) as syllex-tp\n"
-        "--test-output does: a dict per item with item, class, score (the mean\n"
-        "measure of its internal pairs; None for one syllable or a syllable never\n"
-        "heard in train) and pairs.");
+        "--test-output does: a dict per item with item, class, score (the mean, or\n"
+        "with score='product' the product, of the measures of its internal pairs;\n"
+        "None for one syllable or a syllable never heard in train) and pairs.\n"
+        "smoothing: a lambda >= 0 scores by the smoothed forward TP, as syllex-tp\n"
+        "--smoothing (ftp only): (c(x,y) + lambda) / (s(x) + lambda |B|), B the\n"
+        "syllables that begin a pair, s(x) the pairs x begins, lambda added only\n"
+        "where x and y are both in B; 0 is the unsmoothed TP over those pairs.");
   m.def("syllabify", &syllabify, py::arg("phones"), py::kw_only(), py::arg("vowels"),
         py::arg("onsets"), py::arg("tolerant") = false, py::arg("to") = py::none(),
         "syllabify(phones, *, vowels, onsets, tolerant=False, to=None)\n\n"

@@ -20,6 +20,8 @@ struct Options {
   Format format = Format::kCorpus;
   TpMeasure measure = TpMeasure::kForward;
   TpThreshold threshold = TpThreshold::kRelative;
+  TpScore score = TpScore::kMean;
+  double smoothing = 0;
   std::string train;
   Format trainFormat = Format::kCorpus;
   std::string testItems, testOutput;
@@ -35,6 +37,14 @@ int segment(const Options& options, const CLI::App& app) {
   if (app.count("--train-format") > 0 && options.train.empty()) {
     throw UsageError("--train-format serves --train only");
   }
+  for (const char* flag : {"--score", "--smoothing"}) {
+    if (app.count(flag) > 0 && options.testItems.empty()) {
+      throw UsageError(std::string(flag) + " serves --test-items only");
+    }
+  }
+  TpScoring scoring{options.measure, options.score, app.count("--smoothing") > 0,
+                    options.smoothing};
+  checkTpScoring(scoring);
   const int fromStandardInput =
       (options.corpus == "-") + (options.train == "-") + (options.testItems == "-");
   if (fromStandardInput > 1) {
@@ -71,7 +81,7 @@ int segment(const Options& options, const CLI::App& app) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  testOutput.text() = tpItemsTsv(model.scoreItems(items, measure));
+  testOutput.text() = tpItemsTsv(model.scoreItems(items, scoring));
   if (!options.summary.empty()) {
     summary.text() = tpSummaryJson(model, measure, threshold, trainName,
                                    summaryInput(name, segmentation), segmentation, seconds);
@@ -111,8 +121,18 @@ int main(int argc, char** argv) {
   app.add_option("--test-items", options.testItems,
                  "Test items to score (TSV item class, or one a line)");
   app.add_option("--test-output", options.testOutput,
-                 "TSV of the scores: item class score pairs; score is the mean measure of the "
-                 "item's internal pairs, NA for one syllable or a syllable never heard");
+                 "TSV of the scores: item class score pairs; score is the mean (or product, "
+                 "--score) of the measures of the item's internal pairs, NA for one syllable or "
+                 "a syllable never heard");
+  addChoice(app, "--score", options.score,
+            "An item's score from its pairs' measures: their mean, or their product (Frank et "
+            "al., 2010; not for mi)");
+  app.add_option("--smoothing", options.smoothing,
+                 "Score items by the smoothed forward TP (ftp only; Frank et al., 2010): "
+                 "(c(x,y) + LAMBDA) / (s(x) + LAMBDA |B|), B the syllables that begin a pair of "
+                 "the training text, s(x) the pairs x begins, LAMBDA added only where x and y are "
+                 "both in B; 0 for x outside B. 0 is the unsmoothed TP over the pairs x begins")
+      ->type_name("LAMBDA");
   app.add_flag("-q,--quiet", options.quiet, "Accepted as syllex-segment does; nothing is drawn");
   return runCommand(app, argc, argv, [&] { return segment(options, app); });
 }

@@ -135,17 +135,58 @@ TEST(TransitionalTest, ItemScoresAreMeansOfInternalPairs) {
   const TransitionalModel model(corpus("a/b/c//a/b//d/c//"));
   const std::vector<TestItem> items = {
       {"a/b/c", "word"}, {"c/a", "part-word"}, {"a", "word"}, {"a/q/b", "non-word"}, {"d/c", ""}};
-  EXPECT_EQ(tpItemsTsv(model.scoreItems(items, TpMeasure::kForward)),
+  EXPECT_EQ(tpItemsTsv(model.scoreItems(items, {TpMeasure::kForward})),
             "item\tclass\tscore\tpairs\n"
             "a/b/c\tword\t0.75\t2\n"
             "c/a\tpart-word\t0\t1\n"
             "a\tword\tNA\t0\n"
             "a/q/b\tnon-word\tNA\t2\n"
             "d/c\t\t1\t1\n");
-  const std::vector<TpItemScore> mi = model.scoreItems(items, TpMeasure::kMutualInformation);
+  const std::vector<TpItemScore> mi = model.scoreItems(items, {TpMeasure::kMutualInformation});
   EXPECT_EQ(mi[0].score, (std::log2(3.5) + std::log2(1.75)) / 2);
   EXPECT_EQ(mi[1].score, -kInfinity);
   EXPECT_EQ(tpItemsTsv({mi[1]}), "item\tclass\tscore\tpairs\nc/a\tpart-word\t-inf\t1\n");
+}
+
+TEST(TransitionalTest, ProductsAndSmoothingWorkedOutByHand) {
+  // Pairs a b 2, b c 1, d c 1; the pairs a syllable begins: s(a) 2, s(b) 1,
+  // s(d) 1, s(c) 0, so B = {a, b, d}. ftp divides by every occurrence: b
+  // ends an utterance once, so b c is 1/2.
+  const TransitionalModel model(corpus("a/b/c//a/b//d/c//"));
+  const std::vector<TestItem> items = {{"a/b/c", "word"}, {"c/a", ""}, {"b/a", ""},
+                                       {"d/c", ""},       {"a", ""},   {"a/q/b", ""}};
+  const auto scores = [&](TpScoring scoring) {
+    std::string text;
+    for (const TpItemScore& s : model.scoreItems(items, scoring)) {
+      text += s.defined ? exactNumber(s.score) + " " : "NA ";
+    }
+    return text;
+  };
+  // Product of ftp: 1 x 1/2; c a and b a never heard.
+  EXPECT_EQ(scores({TpMeasure::kForward, TpScore::kProduct}), "0.5 0 0 1 NA NA ");
+  // lambda 0: over the pairs x begins, b c is 1/1.
+  EXPECT_EQ(scores({TpMeasure::kForward, TpScore::kProduct, true, 0}), "1 0 0 1 NA NA ");
+  // lambda 1, |B| = 3: a b (2 + 1) / (2 + 3), b c (1 + 0) / (1 + 3) (c is
+  // not in B), d c 1 / 4, b a (0 + 1) / (1 + 3), c a 0 (c begins no pair).
+  EXPECT_EQ(scores({TpMeasure::kForward, TpScore::kProduct, true, 1}),
+            exactNumber(0.6 * 0.25) + " 0 0.25 0.25 NA NA ");
+  EXPECT_EQ(scores({TpMeasure::kForward, TpScore::kMean, true, 1}),
+            exactNumber((0.6 + 0.25) / 2) + " 0 0.25 0.25 NA NA ");
+  // Rows of B sum to 1: a's over a, b, c, d.
+  double row = 0;
+  for (const char* y : {"a", "b", "c", "d"}) {
+    row += model
+               .scoreItems({{std::string("a/") + y, ""}},
+                           {TpMeasure::kForward, TpScore::kMean, true, 2.5})[0]
+               .score;
+  }
+  EXPECT_DOUBLE_EQ(row, 1);
+  for (const TpScoring& bad : {TpScoring{TpMeasure::kBackward, TpScore::kMean, true, 1},
+                               TpScoring{TpMeasure::kForward, TpScore::kMean, true, -1},
+                               TpScoring{TpMeasure::kForward, TpScore::kMean, true, kInfinity},
+                               TpScoring{TpMeasure::kMutualInformation, TpScore::kProduct}}) {
+    EXPECT_THROW(model.scoreItems(items, bad), UsageError);
+  }
 }
 
 TEST(TransitionalTest, ExactSumDoesNotDependOnOrder) {

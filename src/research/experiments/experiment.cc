@@ -89,7 +89,7 @@ std::map<std::string, double> costs(const Model& model, const Corpus& corpus,
   std::map<std::string, double> cost;
   if (model.kind == ModelKind::kTransitional) {
     const TransitionalModel tp(corpus);
-    for (const TpItemScore& score : tp.scoreItems(items, model.measure)) {
+    for (const TpItemScore& score : tp.scoreItems(items, {model.measure})) {
       if (!score.defined) throw LanguageError("test item " + score.item.item + " has no score");
       cost[score.item.item] = -score.score;
     }

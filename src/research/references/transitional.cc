@@ -1,6 +1,7 @@
 #include "research/references/transitional.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "research/core/numbers.h"
@@ -19,26 +20,29 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
   // pair tokens: room for that many, so that the table is rarely rebuilt.
   pairs_.reserve(static_cast<size_t>(pairTokens_) / 4 + 16);
   size_t start = 0;
+  starts_.assign(counts_.size(), 0);
   for (size_t end : training.utteranceEnds) {
     for (size_t i = start; i + 1 < end; ++i) {
       ++pairs_.at(PairTable<long>::key(training.syllables[i], training.syllables[i + 1]));
+      ++starts_[training.syllables[i]];
     }
     start = end;
   }
+  for (long s : starts_) starting_ += s > 0;
 }
 
-int TransitionalModel::id(const std::string& syllable) const {
+int TransitionalModel::syllableId(const std::string& syllable) const {
   const auto found = ids_.find(syllable);
   return found == ids_.end() ? -1 : found->second;
 }
 
 long TransitionalModel::count(const std::string& x) const {
-  const int i = id(x);
+  const int i = syllableId(x);
   return i < 0 ? 0 : counts_[i];
 }
 
 long TransitionalModel::pairCount(const std::string& x, const std::string& y) const {
-  const int i = id(x), j = id(y);
+  const int i = syllableId(x), j = syllableId(y);
   if (i < 0 || j < 0) return 0;
   return pairs_.get(PairTable<long>::key(i, j), 0);
 }
@@ -66,7 +70,7 @@ double TransitionalModel::measureOfIds(TpMeasure measure, int x, int y) const {
 
 double TransitionalModel::measure(TpMeasure measure, const std::string& x,
                                   const std::string& y) const {
-  return measureOfIds(measure, id(x), id(y));
+  return measureOfIds(measure, syllableId(x), syllableId(y));
 }
 
 double TransitionalModel::meanMeasure(TpMeasure measure) const {
@@ -99,7 +103,7 @@ Corpus TransitionalModel::segment(Corpus corpus, TpMeasure measure, TpThreshold 
                      "threshold (the mean over the pairs) is undefined");
   }
   std::vector<int> ids(corpus.inventory.size());
-  for (size_t i = 0; i < ids.size(); ++i) ids[i] = id(corpus.inventory[i]);
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = syllableId(corpus.inventory[i]);
   // mi takes a log2: each distinct pair's once, in a table of its own that
   // one lookup a position reads. A quotient costs less than that table.
   const bool tabled = measure == TpMeasure::kMutualInformation;
@@ -151,37 +155,88 @@ Corpus TransitionalModel::segment(Corpus corpus, TpMeasure measure, TpThreshold 
   return corpus;
 }
 
+double TransitionalModel::smoothedOfIds(int x, int y, double lambda) const {
+  if (x < 0 || starts_[x] == 0) return 0.0;
+  const long together = y >= 0 ? pairs_.get(PairTable<long>::key(x, y), 0) : 0;
+  const bool both = y >= 0 && starts_[y] > 0;
+  return (static_cast<double>(together) + (both ? lambda : 0.0)) /
+         (static_cast<double>(starts_[x]) + lambda * static_cast<double>(starting_));
+}
+
+bool TransitionalModel::scoreIds(const std::vector<int>& syllables, const TpScoring& scoring,
+                                 double* score) const {
+  if (syllables.size() < 2) return false;
+  for (int s : syllables) {
+    if (s < 0) return false;
+  }
+  std::vector<double> values;
+  values.reserve(syllables.size() - 1);
+  for (size_t i = 0; i + 1 < syllables.size(); ++i) {
+    values.push_back(scoring.smoothed
+                         ? smoothedOfIds(syllables[i], syllables[i + 1], scoring.smoothing)
+                         : measureOfIds(scoring.measure, syllables[i], syllables[i + 1]));
+  }
+  if (scoring.score == TpScore::kProduct) {
+    double product = 1.0;
+    for (double value : values) product *= value;
+    *score = product;
+  } else {
+    *score = exactSum(values) / static_cast<double>(values.size());
+  }
+  return true;
+}
+
 std::vector<TpItemScore> TransitionalModel::scoreItems(const std::vector<TestItem>& items,
-                                                       TpMeasure measure) const {
+                                                       const TpScoring& scoring) const {
+  checkTpScoring(scoring);
   std::vector<TpItemScore> scores;
   std::vector<int> syllables;
-  std::vector<double> values;
   for (const TestItem& item : items) {
     TpItemScore score;
     score.item = item;
     syllables.clear();
-    bool heard = true;
     size_t begin = 0;
     while (true) {
       const size_t slash = item.item.find('/', begin);
       const size_t end = slash == std::string::npos ? item.item.size() : slash;
-      syllables.push_back(id(item.item.substr(begin, end - begin)));
-      heard = heard && syllables.back() >= 0;
+      syllables.push_back(syllableId(item.item.substr(begin, end - begin)));
       if (slash == std::string::npos) break;
       begin = slash + 1;
     }
     score.pairs = static_cast<int>(syllables.size()) - 1;
-    score.defined = heard && score.pairs > 0;
-    if (score.defined) {
-      values.clear();
-      for (size_t i = 0; i + 1 < syllables.size(); ++i) {
-        values.push_back(measureOfIds(measure, syllables[i], syllables[i + 1]));
-      }
-      score.score = exactSum(values) / static_cast<double>(values.size());
-    }
+    score.defined = scoreIds(syllables, scoring, &score.score);
     scores.push_back(score);
   }
   return scores;
+}
+
+void checkTpScoring(const TpScoring& scoring) {
+  if (scoring.smoothed) {
+    if (scoring.measure != TpMeasure::kForward) {
+      throw UsageError(std::string("smoothing is of the forward TP (ftp), not ") +
+                       choiceName(scoring.measure));
+    }
+    if (!(scoring.smoothing >= 0 && std::isfinite(scoring.smoothing))) {
+      throw UsageError("smoothing must be a finite number of at least 0, not " +
+                       exactNumber(scoring.smoothing));
+    }
+  }
+  if (scoring.score == TpScore::kProduct && scoring.measure == TpMeasure::kMutualInformation) {
+    throw UsageError(
+        "the product of mutual informations, which may be negative, is no score: "
+        "mi takes the mean");
+  }
+}
+
+std::string tpScoringName(const TpScoring& scoring) {
+  std::string name = choiceName(scoring.measure);
+  if (scoring.score != TpScore::kMean) name += std::string(" ") + choiceName(scoring.score);
+  if (scoring.smoothed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scoring.smoothing);
+    name += std::string(" smoothing=") + text;
+  }
+  return name;
 }
 
 std::string tpItemsTsv(const std::vector<TpItemScore>& scores) {

@@ -12,6 +12,19 @@
 // btp 0 and mi -infinity. Each is computed as written, one rounding for the
 // quotient of the exact integer products, then log2 for mi, so that equal
 // ratios give equal measures.
+// Scores of a test item x1 ... xk (k >= 2 syllables), from its k - 1 internal
+// pairs: their mean measure (an exact sum, rounded once, over k - 1), or the
+// product of their measures (Frank et al., 2010's score), multiplied from the
+// first pair on. The product is not offered for mi, whose values may be
+// negative.
+// Smoothing (Frank et al., 2010's resource-limited TP, ftp only): with
+// lambda >= 0 the forward TP of (x, y) is
+//   (c(x,y) + lambda [x and y in B]) / (s(x) + lambda |B|),
+// B the syllables that begin at least one pair of the training text, s(x)
+// the pairs x begins: each row of B sums to 1, and a syllable outside B has
+// TP 0 to every other. Each term is rounded once in doubles. lambda 0 is
+// Frank et al.'s unsmoothed TP, which divides by the pairs x begins, where
+// ftp divides by every occurrence of x, its utterance ends included.
 // Thresholds, for the pairs inside an utterance (its end is always a word end):
 //   relative  a boundary between x and y when the pair's measure is strictly
 //             lower than that of each neighbouring pair of the utterance (the
@@ -46,7 +59,27 @@ template <>
 inline const ChoiceTable<TpThreshold> kChoices<TpThreshold> = {
     {TpThreshold::kRelative, "relative"}, {TpThreshold::kAbsolute, "absolute"}};
 
-// A test item's score: the mean measure of its internal pairs.
+enum class TpScore { kMean, kProduct };
+template <>
+inline const ChoiceTable<TpScore> kChoices<TpScore> = {{TpScore::kMean, "mean"},
+                                                       {TpScore::kProduct, "product"}};
+
+// How test items are scored.
+struct TpScoring {
+  TpMeasure measure = TpMeasure::kForward;
+  TpScore score = TpScore::kMean;
+  bool smoothed = false;  // the smoothed forward TP, with lambda = smoothing
+  double smoothing = 0;
+};
+
+// Throws UsageError naming what is wrong: smoothing for btp or mi, a lambda
+// that is negative or not finite, the product of mi.
+void checkTpScoring(const TpScoring& scoring);
+
+// "ftp", "ftp product", "ftp product smoothing=32": the scoring in words.
+std::string tpScoringName(const TpScoring& scoring);
+
+// A test item's score under a scoring.
 struct TpItemScore {
   TestItem item;
   int pairs = 0;         // internal pairs: its syllables - 1
@@ -78,16 +111,28 @@ class TransitionalModel {
   // mean to stand on.
   Corpus segment(Corpus corpus, TpMeasure measure, TpThreshold threshold) const;
 
-  std::vector<TpItemScore> scoreItems(const std::vector<TestItem>& items, TpMeasure measure) const;
+  // The training text's id of a syllable (its inventory index), -1 when
+  // unheard.
+  int syllableId(const std::string& syllable) const;
+
+  // Each item's score (checkTpScoring's errors).
+  std::vector<TpItemScore> scoreItems(const std::vector<TestItem>& items,
+                                      const TpScoring& scoring) const;
+  // The score of an item given as ids (syllableId; -1 for a syllable never
+  // heard); false when undefined (fewer than two syllables, or one never
+  // heard). The scoring is not checked: checkTpScoring first.
+  bool scoreIds(const std::vector<int>& syllables, const TpScoring& scoring, double* score) const;
 
  private:
-  int id(const std::string& syllable) const;  // -1 when unheard
   double measureOfIds(TpMeasure measure, int x, int y) const;
+  double smoothedOfIds(int x, int y, double lambda) const;
 
   std::string name_;
   std::unordered_map<std::string, int> ids_;
   std::vector<long> counts_;
-  PairTable<long> pairs_;  // c(x, y)
+  std::vector<long> starts_;  // s(x): the pairs x begins
+  long starting_ = 0;         // |B|: the syllables that begin a pair
+  PairTable<long> pairs_;     // c(x, y)
   long tokens_ = 0;
   long pairTokens_ = 0;
 };
