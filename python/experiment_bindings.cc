@@ -12,6 +12,7 @@
 #include "interrupt.h"
 #include "research/experiments/experiment.h"
 #include "research/experiments/experiment_file.h"
+#include "research/experiments/models.h"
 #include "text.h"
 
 namespace syllex_python {
@@ -33,7 +34,13 @@ std::vector<Experiment> experimentsFrom(py::handle definitions) {
   std::vector<Experiment> experiments;
   for (py::handle item : items) {
     const Input input = readInputObject(item, "a definition", "<text>");
-    for (Experiment& e : parseExperiments(input.text, input.name)) {
+    // A file's participant tables are beside it; text's, in the current folder.
+    std::string folder;
+    if (isPath(item)) {
+      const size_t slash = input.name.rfind('/');
+      if (slash != std::string::npos) folder = input.name.substr(0, slash + 1);
+    }
+    for (Experiment& e : parseExperiments(input.text, input.name, folder)) {
       experiments.push_back(std::move(e));
     }
   }
@@ -41,43 +48,30 @@ std::vector<Experiment> experimentsFrom(py::handle definitions) {
   return experiments;
 }
 
-Model modelFrom(const py::dict& fields) {
-  Model model;
+// A value of a model's key as its text, as a models file would hold it: a
+// str as it is, a number in Python's own shortest form, a bool as YAML's
+// true or false (which no number key takes).
+std::string keyText(py::handle value, const std::string& origin) {
+  if (py::isinstance<py::bool_>(value)) return value.cast<bool>() ? "true" : "false";
+  if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value)) {
+    return py::repr(value).cast<std::string>();
+  }
+  if (isText(value)) return cText(value, origin.c_str());
+  throw py::type_error(origin + ": expected a str or a number, not " +
+                       py::repr(py::type::of(value)).cast<std::string>());
+}
+
+// A model from a dict (or keyword arguments) of models.h's keys; where names
+// it in messages ("models[2]").
+Model modelFrom(const py::dict& fields, const std::string& where) {
+  std::vector<ModelKey> keys;
   for (auto entry : fields) {
+    if (!isText(entry.first)) throw py::type_error(where + ": keys must be str");
     const std::string key = entry.first.cast<std::string>();
-    py::handle value = entry.second;
-    if (key == "label") {
-      model.label = value.cast<std::string>();
-    } else if (key == "model") {
-      const std::string kind = value.cast<std::string>();
-      if (kind == "tp") {
-        model.kind = ModelKind::kTransitional;
-      } else if (kind != "learner") {
-        throw py::value_error("model must be \"learner\" or \"tp\", not \"" + kind + "\"");
-      }
-    } else if (key == "memory") {
-      model.memory = value.cast<double>();
-    } else if (key == "focus") {
-      model.focus = value.cast<double>();
-    } else if (key == "memory_sd") {
-      model.memorySd = value.cast<double>();
-    } else if (key == "focus_sd") {
-      model.focusSd = value.cast<double>();
-    } else if (key == "measure") {
-      const std::string name = value.cast<std::string>();
-      if (!parseChoice(name, &model.measure)) {
-        throw py::value_error("measure must be \"ftp\", \"btp\" or \"mi\", not \"" + name + "\"");
-      }
-    } else {
-      throw py::value_error("unknown key \"" + key + "\" in a model");
-    }
+    const std::string origin = where.empty() ? key : where + "['" + key + "']";
+    keys.push_back({key, keyText(entry.second, origin), origin, "", 0});
   }
-  try {
-    checkModel(model);
-  } catch (const std::invalid_argument& e) {
-    throw py::value_error(e.what());
-  }
-  return model;
+  return readModel(keys);
 }
 
 py::object frame(const std::string& tsv, const std::vector<std::string>& textColumns) {
@@ -105,26 +99,40 @@ void bindExperiment(py::module_& m) {
             return frame(learnersTsv(b.battery), {"model", "experiment", "condition"});
           },
           "A row per model and simulated learner: model experiment condition seed\n"
-          "memory focus score luce advantage.")
+          "memory focus score luce advantage accuracy held_out_accuracy.")
       .def_property_readonly(
           "conditions",
           [](const PyBattery& b) {
             return frame(conditionsTsv(b.battery), {"model", "experiment", "condition", "measure"});
           },
-          "A row per model and condition: the model's mean, standard error and t\n"
-          "against the human mean, standard error and t.")
+          "A row per model and condition: the model's mean (hard choice), standard\n"
+          "error and Cohen's d against the human mean, standard error and d; the\n"
+          "expected accuracy at the fit and its spread against people's.")
       .def_property_readonly(
           "fit",
           [](const PyBattery& b) {
-            return frame(fitTsv(b.battery), {"model", "experiment"});
+            return frame(fitTsv(b.battery), {"model", "kind", "experiment", "predicted"});
           },
-          "A row per model and percent-correct experiment: Pearson r with its\n"
-          "bootstrap 95% interval, and the RMSE in percentage points.")
+          "The likelihood fit and the agreement: for each model, then each\n"
+          "reference, a row of the joint fit (experiment '*': tau, epsilon,\n"
+          "log-likelihood, parameters, AIC, BIC, held-out log-likelihood) and a row\n"
+          "per percent-correct experiment (its parts; r and RMSE with 95%\n"
+          "intervals over learners and participants).")
+      .def_property_readonly(
+          "lengths",
+          [](const PyBattery& b) {
+            return frame(lengthsTsv(b.battery), {"model", "kind", "experiment", "syllables"});
+          },
+          "A row per model, percent-correct experiment and word length (then\n"
+          "'all'): the model's accuracy and spread beside people's.")
       .def_property_readonly(
           "comparison",
-          [](const PyBattery& b) { return frame(comparisonTsv(b.battery), {"model"}); },
-          "A row per model: mean r (an undefined r counted as 0), mean RMSE, then\n"
-          "each experiment's r and RMSE, or t for a preference experiment.")
+          [](const PyBattery& b) {
+            return frame(comparisonTsv(b.battery), {"model", "kind"});
+          },
+          "A row per model, then per reference: log-likelihood, AIC, BIC, held-out\n"
+          "log-likelihood, mean r (an undefined r counted as 0), mean RMSE, then\n"
+          "each experiment's r and RMSE, or Cohen's d for a preference experiment.")
       .def_property_readonly(
           "experiments",
           [](const PyBattery& b) {
@@ -155,24 +163,42 @@ void bindExperiment(py::module_& m) {
                     b.battery.learners.size());
       });
 
+  std::string keysDoc;
+  for (const ModelKeyInfo& info : modelKeys())
+    keysDoc += std::string("\n  ") + info.key + ": " + info.help;
+  static const std::string doc =
+      "experiment(definitions, *, models=None, learners=100, seed=1, trials=0,\n"
+      "           threads=None, bootstrap=1000, **model) -> Battery\n\n"
+      "Runs experiment definitions on simulated learners, as syllex-experiment does,\n"
+      "with the GIL released. definitions: an os.PathLike path to a YAML file, a str\n"
+      "of YAML (its participant tables relative to the current folder), or a list of\n"
+      "those. The model: keyword arguments, or models, a list of dicts, each of the\n"
+      "same keys (as a models file holds them):" +
+      keysDoc +
+      "\nLearner i of the c-th condition has seed seed + c learners + i. trials: score\n"
+      "that many trials drawn from the pairs (0: every pair once). threads: default\n"
+      "the cores this process may use. Returns a Battery of DataFrames.";
   m.def(
       "experiment",
-      [](py::handle definitions, const std::string& model, double memory, double focus,
-         double memorySd, double focusSd, const std::string& measure, py::object label,
-         py::object models, int learners, uint64_t seed, long trials, py::object threads,
-         int bootstrap) {
+      [](py::handle definitions, py::object models, int learners, uint64_t seed, long trials,
+         py::object threads, int bootstrap, py::kwargs model) {
         const std::vector<Experiment> experiments = experimentsFrom(definitions);
         std::vector<Model> list;
         if (!models.is_none()) {
-          for (py::handle fields : models) list.push_back(modelFrom(py::cast<py::dict>(fields)));
-        } else {
-          py::dict fields("model"_a = model, "memory"_a = memory, "focus"_a = focus,
-                          "memory_sd"_a = memorySd, "focus_sd"_a = focusSd);
-          if (model == "tp") {
-            fields = py::dict("model"_a = model, "measure"_a = measure);
+          if (py::len(model) > 0) {
+            throw py::value_error("models= lists the models: give no model keyword beside it");
           }
-          if (!label.is_none()) fields["label"] = label;
-          list.push_back(modelFrom(fields));
+          size_t index = 0;
+          for (py::handle fields : models) {
+            if (!py::isinstance<py::dict>(fields)) {
+              throw py::type_error("models[" + std::to_string(index) + "]: expected a dict");
+            }
+            list.push_back(modelFrom(py::reinterpret_borrow<py::dict>(fields),
+                                     "models[" + std::to_string(index++) + "]"));
+          }
+          checkModelLabels(list);
+        } else {
+          list.push_back(modelFrom(model, ""));
         }
         BatteryOptions options;
         options.learners = learners;
@@ -182,31 +208,16 @@ void bindExperiment(py::module_& m) {
         options.threads = threads.is_none() ? 0 : threads.cast<int>();
         auto result = std::make_unique<PyBattery>();
         InterruptCheck interrupted;
-        try {
+        {
           py::gil_scoped_release released;
           result->battery =
               runBattery(experiments, list, options, [&](long, long) { interrupted(); });
-        } catch (const std::invalid_argument& e) {
-          throw py::value_error(e.what());
         }
         return result;
       },
-      py::arg("definitions"), py::kw_only(), py::arg("model") = "learner",
-      py::arg("memory") = 150.0, py::arg("focus") = 25.0, py::arg("memory_sd") = 0.0,
-      py::arg("focus_sd") = 0.0, py::arg("measure") = "ftp", py::arg("label") = py::none(),
-      py::arg("models") = py::none(), py::arg("learners") = 100, py::arg("seed") = 1,
-      py::arg("trials") = 0, py::arg("threads") = py::none(), py::arg("bootstrap") = 1000,
-      "experiment(definitions, *, model='learner', memory=150, focus=25, memory_sd=0,\n"
-      "           focus_sd=0, measure='ftp', label=None, models=None, learners=100,\n"
-      "           seed=1, trials=0, threads=None, bootstrap=1000) -> Battery\n\n"
-      "Runs experiment definitions on simulated learners, as syllex-experiment does,\n"
-      "with the GIL released. definitions: an os.PathLike path to a YAML file, a str\n"
-      "of YAML, or a list of those. model: 'learner' (a population when memory_sd or\n"
-      "focus_sd is above 0) or 'tp' with measure 'ftp', 'btp' or 'mi'. models: a list\n"
-      "of dicts with the keys label, model, memory, focus, memory_sd, focus_sd and\n"
-      "measure, instead. Learner i of the c-th condition has seed seed + c learners + i.\n"
-      "trials: score that many trials drawn from the pairs (0: every pair once).\n"
-      "threads: default the cores this process may use. Returns a Battery of DataFrames.");
+      py::arg("definitions"), py::kw_only(), py::arg("models") = py::none(),
+      py::arg("learners") = 100, py::arg("seed") = 1, py::arg("trials") = 0,
+      py::arg("threads") = py::none(), py::arg("bootstrap") = 1000, doc.c_str());
 }
 
 }  // namespace syllex_python

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "commands/command_line.h"
 #include "commands/output.h"
 #include "research/core/input.h"
+#include "research/core/numbers.h"
 #include "research/experiments/experiment.h"
 #include "research/experiments/experiment_file.h"
 
@@ -30,10 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A model key's option: memory_sd is --memory-sd.
+std::string modelOption(std::string key) {
+  std::replace(key.begin(), key.end(), '_', '-');
+  return "--" + key;
+}
+
 struct Options {
   std::vector<std::string> definitions;
   std::string output;
-  Model single;
+  std::map<std::string, std::string> model;  // a model's keys (models.h) by option
   std::string models;
   BatteryOptions battery;
   bool figures = true;
@@ -119,22 +127,17 @@ std::map<std::string, std::string> drawFigures(const std::map<std::string, std::
   return figures;
 }
 
-std::vector<Model> modelsOf(const Options& options, const CLI::App& app) {
+// The model of the options, read as a models file's would be.
+std::vector<Model> modelsOf(const Options& options) {
   if (!options.models.empty()) return readModels(options.models);
-  Model model = options.single;
-  if (model.kind == ModelKind::kTransitional) {
-    for (const char* flag : {"--memory", "--focus", "--memory-sd", "--focus-sd"}) {
-      if (app.count(flag) > 0) throw UsageError(std::string(flag) + " is for --model learner");
+  std::vector<ModelKey> keys;
+  for (const ModelKeyInfo& info : modelKeys()) {
+    const auto given = options.model.find(info.key);
+    if (given != options.model.end()) {
+      keys.push_back({info.key, given->second, modelOption(info.key), "", 0});
     }
-  } else if (app.count("--measure") > 0) {
-    throw UsageError("--measure is for --model tp");
   }
-  try {
-    checkModel(model);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(e.what());
-  }
-  return {model};
+  return {readModel(keys)};
 }
 
 std::string keepFolder(const Experiment& experiment, const Condition& condition) {
@@ -144,6 +147,9 @@ std::string keepFolder(const Experiment& experiment, const Condition& condition)
 std::string keepStem(const Experiment& experiment, const Condition& condition, uint64_t seed) {
   return keepFolder(experiment, condition) + "/" + std::to_string(seed);
 }
+
+// A cut design's stream, for a TP model with that data fraction.
+std::string cutExtension(double fraction) { return ".data-" + exactNumber(fraction) + ".txt"; }
 
 // Makes the folders the outputs go in.
 void makeFolders(const std::set<std::string>& folders) {
@@ -174,13 +180,13 @@ void removeStaleKept(const std::string& keep, const std::set<std::string>& writt
   }
 }
 
-int experiment(const Options& options, const CLI::App& app) {
+int experiment(const Options& options) {
   OutputSet outputs;
   for (const std::string& definition : options.definitions) {
     outputs.addInput(definition, "DEFINITION");
   }
   outputs.addInput(options.models, "--models");
-  const std::vector<Model> models = modelsOf(options, app);
+  const std::vector<Model> models = modelsOf(options);
   std::vector<Experiment> experiments;
   for (const std::string& path : options.definitions) {
     for (Experiment& e : readExperiments(path)) experiments.push_back(std::move(e));
@@ -194,8 +200,8 @@ int experiment(const Options& options, const CLI::App& app) {
     return (folder / name).lexically_normal().string();
   };
   std::map<std::string, OutputFile*> tables;
-  for (const char* name :
-       {"experiments.tsv", "learners.tsv", "conditions.tsv", "fit.tsv", "comparison.tsv"}) {
+  for (const char* name : {"experiments.tsv", "learners.tsv", "conditions.tsv", "fit.tsv",
+                           "lengths.tsv", "comparison.tsv"}) {
     tables[name] = &outputs.add(at(name), "-o");
   }
   std::map<std::string, OutputFile*> figures;
@@ -210,15 +216,17 @@ int experiment(const Options& options, const CLI::App& app) {
   }
   std::set<std::string> folders = {folder.string()}, kept;
   std::map<std::string, OutputFile*> keep;
+  const std::vector<double> fractions = keptFractions(models);
   if (options.battery.keep) {
+    std::vector<std::string> extensions = {".txt", ".pairs.tsv"};
+    for (double fraction : fractions) extensions.push_back(cutExtension(fraction));
     uint64_t c = 0;
     for (const Experiment& e : experiments) {
       for (const Condition& condition : e.conditions) {
         for (int i = 0; i < options.battery.learners; ++i) {
-          const uint64_t seed =
-              options.battery.seed + c * static_cast<uint64_t>(options.battery.learners) + i;
-          const std::string stem = keepStem(e, condition, seed);
-          for (const char* extension : {".txt", ".pairs.tsv"}) {
+          const std::string stem = keepStem(
+              e, condition, learnerSeed(options.battery.seed, c, options.battery.learners, i));
+          for (const std::string& extension : extensions) {
             keep[stem + extension] = &outputs.add(at(stem + extension), "-o");
             kept.insert(at(stem + extension));
           }
@@ -242,6 +250,7 @@ int experiment(const Options& options, const CLI::App& app) {
   tables["learners.tsv"]->text() = learnersTsv(battery);
   tables["conditions.tsv"]->text() = conditionsTsv(battery);
   tables["fit.tsv"]->text() = fitTsv(battery);
+  tables["lengths.tsv"]->text() = lengthsTsv(battery);
   tables["comparison.tsv"]->text() = comparisonTsv(battery);
   for (const KeptLearner& k : battery.kept) {
     const std::string stem =
@@ -249,6 +258,9 @@ int experiment(const Options& options, const CLI::App& app) {
                  battery.experiments[k.experiment].conditions[k.condition], k.seed);
     keep.at(stem + ".txt")->text() = k.stream;
     keep.at(stem + ".pairs.tsv")->text() = k.pairs;
+    for (size_t f = 0; f < fractions.size(); ++f) {
+      keep.at(stem + cutExtension(fractions[f]))->text() = k.cut[f];
+    }
   }
   if (options.figures) {
     std::map<std::string, std::string> texts;
@@ -269,30 +281,35 @@ int main(int argc, char** argv) {
   setUpCommand(app,
                "Runs every condition of experiment definitions (YAML) for simulated learners "
                "and compares them with the human results. Writes to DIR, all together: "
-               "learners.tsv (each learner's score), conditions.tsv (model and human means), "
-               "fit.tsv (Pearson r with its bootstrap interval, RMSE), comparison.tsv (models by "
-               "experiment, also on standard output), experiments.tsv (sources) and a figure per "
-               "experiment (PNG, SVG).");
+               "learners.tsv (each learner's scores and expected accuracy), conditions.tsv (model "
+               "and human means), fit.tsv (per model: tau and epsilon fitted by maximum "
+               "likelihood to the participant tables the definitions name, log-likelihood, AIC, "
+               "BIC, held-out log-likelihood; per experiment r and RMSE with intervals; the "
+               "three references), lengths.tsv (accuracy by word length, spread), "
+               "comparison.tsv (models by experiment, also on standard output), experiments.tsv "
+               "(sources) and a figure per experiment (PNG, SVG).");
   Options options;
   app.add_option("DEFINITION", options.definitions, "Experiment definitions (YAML)")->required();
   app.add_option("-o,--output", options.output, "The folder of the outputs")->required();
-  addChoice(app, "--model", options.single.kind,
-            "learner (at --memory and --focus; a population with --memory-sd or --focus-sd) or "
-            "tp (transitional probabilities, --measure)");
-  app.add_option("--memory", options.single.memory, "Memory capacity in bits (its mean)");
-  app.add_option("--focus", options.single.focus, "Focus capacity in bits (its mean)");
-  app.add_option("--memory-sd", options.single.memorySd,
-                 "Standard deviation of the learners' memory (a population)");
-  app.add_option("--focus-sd", options.single.focusSd,
-                 "Standard deviation of the learners' focus (a population)");
-  addChoice(app, "--measure", options.single.measure, "The TP model's measure");
-  app.add_option("--label", options.single.label, "The model's name in the tables");
   auto* models = app.add_option("--models", options.models,
-                                "Several models from a YAML file (models: [{label, model, "
-                                "memory, focus, memory_sd, focus_sd, measure}])");
-  for (const char* flag :
-       {"--model", "--memory", "--focus", "--memory-sd", "--focus-sd", "--measure", "--label"}) {
-    models->excludes(flag);
+                                "Several models from a YAML file (models: a list of mappings of "
+                                "the model options' keys, memory_sd for --memory-sd)");
+  for (const ModelKeyInfo& info : modelKeys()) {
+    const std::string name = modelOption(info.key);
+    std::string help = info.help;
+    if (!info.kinds.empty()) {
+      std::vector<std::string> kinds;
+      for (ModelKind kind : info.kinds) kinds.push_back(choiceName(kind));
+      help += " [" + listedChoices(kinds) + "]";
+    }
+    app.add_option_function<std::string>(
+           name,
+           [&options, key = std::string(info.key)](const std::string& value) {
+             options.model[key] = value;
+           },
+           help)
+        ->type_name(info.type);
+    models->excludes(name);
   }
   addInteger(app, "--learners", options.battery.learners, "Simulated learners a condition", 1);
   addInteger(app, "--seed", options.battery.seed,
@@ -309,5 +326,5 @@ int main(int argc, char** argv) {
                "earlier run's");
   app.add_flag("--no-figures{false}", options.figures, "Write no figure");
   app.add_flag("-q,--quiet", options.quiet, "No progress bar; only errors on standard error");
-  return runCommand(app, argc, argv, [&] { return experiment(options, app); });
+  return runCommand(app, argc, argv, [&] { return experiment(options); });
 }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "research/formats/corpus.h"
+#include "research/core/numbers.h"
 #include "research/experiments/experiment_file.h"
 #include "research/experiments/forced_choice.h"
+#include "research/formats/corpus.h"
 
 namespace {
 
@@ -28,23 +29,26 @@ TEST(ForcedChoiceTest, TheLowerCostIsChosenAndATieIsHalf) {
 
 TEST(ForcedChoiceTest, PairsAreWordsAgainstFoilsOfTheirLength) {
   TestSet set;
-  set.words = {"a/b", "c/d", "e/f/g", "h/i/j", "k/l/m/n", "o/p/q/r"};
-  set.foils = {"r/a", "b/c", "d/e/f", "g/h/i", "j/k/l/m", "n/o/p/q"};
+  set.words = parseWords("a/b,c/d,e/f/g,h/i/j,k/l/m/n,o/p/q/r");
+  set.foils = parseWords("r/a,b/c,d/e/f,g/h/i,j/k/l/m,n/o/p/q");
   const std::vector<ChoicePair> pairs = choicePairs(set);
   std::vector<std::string> text;
-  for (const ChoicePair& pair : pairs) text.push_back(pair.word + " " + pair.foil);
+  const auto named = [&](const ChoicePair& pair) {
+    return goldForm(set.words[pair.word]) + " " + goldForm(set.foils[pair.foil]);
+  };
+  for (const ChoicePair& pair : pairs) text.push_back(named(pair));
   EXPECT_EQ(text, (std::vector<std::string>{"a/b r/a", "a/b b/c", "c/d r/a", "c/d b/c",
                                             "e/f/g d/e/f", "e/f/g g/h/i", "h/i/j d/e/f",
                                             "h/i/j g/h/i", "k/l/m/n j/k/l/m", "k/l/m/n n/o/p/q",
                                             "o/p/q/r j/k/l/m", "o/p/q/r n/o/p/q"}));
-  EXPECT_EQ(pairsTsv({pairs[0], pairs[4]}), "word\tfoil\na/b\tr/a\ne/f/g\td/e/f\n");
+  EXPECT_EQ(pairsTsv(set, {pairs[0], pairs[4]}), "word\tfoil\na/b\tr/a\ne/f/g\td/e/f\n");
 
   // 30 trials of 12 pairs: two rounds and a half, each round a new order.
   const std::vector<ChoicePair> trials = drawTrials(pairs, 30, 5);
   ASSERT_EQ(trials.size(), 30u);
   std::map<std::string, int> times;
   for (size_t i = 0; i < trials.size(); ++i) {
-    const std::string key = trials[i].word + " " + trials[i].foil;
+    const std::string key = named(trials[i]);
     ++times[key];
     if (i == 11 || i == 23) {
       for (const auto& [pair, count] : times) EXPECT_EQ(count, i == 11 ? 1 : 2) << pair;
@@ -53,7 +57,7 @@ TEST(ForcedChoiceTest, PairsAreWordsAgainstFoilsOfTheirLength) {
   }
   for (const auto& [pair, count] : times) EXPECT_TRUE(count == 2 || count == 3) << pair;
   const std::vector<ChoicePair> again = drawTrials(pairs, 30, 5);
-  for (size_t i = 0; i < trials.size(); ++i) EXPECT_EQ(again[i].foil, trials[i].foil);
+  for (size_t i = 0; i < trials.size(); ++i) EXPECT_EQ(named(again[i]), named(trials[i]));
 }
 
 TEST(ExperimentTest, CapacitiesAreTheMeansOrDrawsTruncatedAtOneBit) {
@@ -84,8 +88,19 @@ TEST(ExperimentTest, CapacitiesAreTheMeansOrDrawsTruncatedAtOneBit) {
   EXPECT_EQ(modelLabel(population), "population m=150 sd=40 f=2 sd=10");
   Model tp;
   tp.kind = ModelKind::kTransitional;
-  tp.measure = TpMeasure::kBackward;
+  tp.tp.measure = TpMeasure::kBackward;
   EXPECT_EQ(modelLabel(tp), "tp btp");
+  tp.tp = {TpMeasure::kForward, TpScore::kProduct, true, 32};
+  tp.dataFraction = 0.04;
+  EXPECT_EQ(modelLabel(tp), "tp ftp product smoothing=32 data=0.04");
+  Model parser;
+  parser.kind = ModelKind::kParser;
+  EXPECT_EQ(modelLabel(parser), "parser");
+  parser.parser.forgetting = 0.01;
+  parser.parser.largestPercept = 4;
+  EXPECT_EQ(modelLabel(parser), "parser largest_percept=4 forgetting=0.01");
+  EXPECT_EQ(modelKindName(population), "population");
+  EXPECT_EQ(modelKindName(parser), "parser");
 }
 
 // Two words, a/b twice and c/d once: the only order with no repeat is a/b c/d
@@ -122,30 +137,42 @@ TEST(ExperimentTest, TransitionalChoicesOfAHandWorkedLanguage) {
   options.seed = 10;
   options.keep = true;
   const Battery battery = runBattery(experiments, {tp}, options);
+  // Luce, one utterance: (a/b d/a) and (c/d d/a) 1 / 2, (a/b b/c) and (c/d
+  // b/c) 1 / 1.5: 7 / 12. A word an utterance: every foil 0, 1.
+  const std::string luce = exactNumber((0.5 + 1 / 1.5 + 0.5 + 1 / 1.5) / 4);
   EXPECT_EQ(learnersTsv(battery),
-            "model\texperiment\tcondition\tseed\tmemory\tfocus\tscore\tluce\tadvantage\n"
-            "tp ftp\ttiny\t3\t10\tNA\tNA\t0.75\tNA\t0.25\n"
-            "tp ftp\ttiny\t3\t11\tNA\tNA\t0.75\tNA\t0.25\n"
-            "tp ftp\ttiny\t3\t12\tNA\tNA\t0.75\tNA\t0.25\n"
-            "tp ftp\ttiny\t1\t13\tNA\tNA\t1\tNA\t1\n"
-            "tp ftp\ttiny\t1\t14\tNA\tNA\t1\tNA\t1\n"
-            "tp ftp\ttiny\t1\t15\tNA\tNA\t1\tNA\t1\n");
+            "model\texperiment\tcondition\tseed\tmemory\tfocus\tscore\tluce\tadvantage\t"
+            "accuracy\theld_out_accuracy\n"
+            "tp ftp\ttiny\t3\t10\tNA\tNA\t0.75\t" +
+                luce +
+                "\t0.25\tNA\tNA\n"
+                "tp ftp\ttiny\t3\t11\tNA\tNA\t0.75\t" +
+                luce +
+                "\t0.25\tNA\tNA\n"
+                "tp ftp\ttiny\t3\t12\tNA\tNA\t0.75\t" +
+                luce +
+                "\t0.25\tNA\tNA\n"
+                "tp ftp\ttiny\t1\t13\tNA\tNA\t1\t1\t1\tNA\tNA\n"
+                "tp ftp\ttiny\t1\t14\tNA\tNA\t1\t1\t1\tNA\tNA\n"
+                "tp ftp\ttiny\t1\t15\tNA\tNA\t1\t1\t1\tNA\tNA\n");
   EXPECT_EQ(conditionsTsv(battery),
             "model\texperiment\tcondition\tvalue\tlearners\tmeasure\tmodel_mean\tmodel_sem\t"
-            "model_t\thuman_n\thuman_mean\thuman_sem\thuman_t\n"
-            "tp ftp\ttiny\t3\t3\t3\tpercent_correct\t75\t0\tNA\t10\t90\t2\tNA\n"
-            "tp ftp\ttiny\t1\t1\t3\tpercent_correct\t100\t0\tNA\t10\t60\t2\tNA\n");
+            "model_d\thuman_n\thuman_mean\thuman_sem\thuman_d\tmodel_accuracy\tmodel_sd\t"
+            "human_sd\n"
+            "tp ftp\ttiny\t3\t3\t3\tpercent_correct\t75\t0\tNA\t10\t90\t2\tNA\tNA\tNA\tNA\n"
+            "tp ftp\ttiny\t1\t1\t3\tpercent_correct\t100\t0\tNA\t10\t60\t2\tNA\tNA\tNA\tNA\n");
   ASSERT_EQ(battery.fits.size(), 1u);
-  EXPECT_DOUBLE_EQ(battery.fits[0].r, -1);
-  EXPECT_DOUBLE_EQ(battery.fits[0].low, -1);
-  EXPECT_DOUBLE_EQ(battery.fits[0].high, -1);
-  EXPECT_DOUBLE_EQ(battery.fits[0].rmse, std::sqrt((15.0 * 15 + 40 * 40) / 2));
+  EXPECT_FALSE(battery.fits[0].fitted);  // no participants: the hard choice
+  EXPECT_DOUBLE_EQ(battery.fits[0].agreement.r, -1);
+  EXPECT_DOUBLE_EQ(battery.fits[0].agreement.rLow, -1);
+  EXPECT_DOUBLE_EQ(battery.fits[0].agreement.rHigh, -1);
+  EXPECT_DOUBLE_EQ(battery.fits[0].agreement.rmse, std::sqrt((15.0 * 15 + 40 * 40) / 2));
   ASSERT_EQ(battery.kept.size(), 6u);
   EXPECT_EQ(battery.kept[0].stream, "a/b c/d a/b\n");
   EXPECT_EQ(battery.kept[3].stream, "a/b\nc/d\na/b\n");
   EXPECT_EQ(battery.kept[0].pairs, "word\tfoil\na/b\td/a\na/b\tb/c\nc/d\td/a\nc/d\tb/c\n");
   // Backward TPs: a-b 2/2, b-c 1/1, c-d 1/1, d-a 1/2; now b/c ties and d/a loses.
-  tp.measure = TpMeasure::kBackward;
+  tp.tp.measure = TpMeasure::kBackward;
   EXPECT_EQ(runBattery(experiments, {tp}, options).learners[0].score, 0.75);
 }
 
@@ -240,7 +267,8 @@ experiments:
   options.learners = 2;
   const std::string header = comparisonTsv(runBattery(two, {tp}, options));
   EXPECT_EQ(header.substr(0, header.find('\n')),
-            "model\tmean_r\tmean_rmse\tinfants.part-words_t\tinfants.again_t");
+            "model\tkind\tlog_likelihood\taic\tbic\theld_out\tmean_r\tmean_rmse\t"
+            "infants.part-words_d\tinfants.again_d");
 }
 
 TEST(ExperimentFileTest, ErrorsNameTheFileTheLineAndTheKey) {
@@ -295,21 +323,6 @@ TEST(ExperimentFileTest, ErrorsNameTheFileTheLineAndTheKey) {
       EXPECT_EQ(std::string(e.what()), message) << text;
     }
   }
-  try {
-    parseModels("models:\n  - {model: learner, memory: 0.5}\n", "m.yaml");
-    ADD_FAILURE() << "memory below 1 bit";
-  } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "m.yaml:2: memory and focus must be at least 1 bit");
-  }
-  const std::vector<Model> models = parseModels(
-      "models:\n  - {label: best, memory: 300, focus: 40}\n  - {model: tp, measure: mi}\n"
-      "  - {memory_sd: 50}\n",
-      "m.yaml");
-  ASSERT_EQ(models.size(), 3u);
-  EXPECT_EQ(modelLabel(models[0]), "best");
-  EXPECT_EQ(models[0].memory, 300);
-  EXPECT_EQ(modelLabel(models[1]), "tp mi");
-  EXPECT_EQ(modelLabel(models[2]), "population m=150 sd=50 f=25 sd=0");
 }
 
 // The shipped definitions: Frank et al. (2010)'s designs as the authors'

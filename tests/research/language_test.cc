@@ -11,6 +11,12 @@
 
 namespace {
 
+std::vector<std::string> goldForms(const std::vector<Word>& words) {
+  std::vector<std::string> forms;
+  for (const Word& word : words) forms.push_back(goldForm(word));
+  return forms;
+}
+
 const std::vector<Word> kSaffran = {
     {"tu", "pi", "ro"}, {"go", "la", "bu"}, {"bi", "da", "ku"}, {"pa", "do", "ti"}};
 
@@ -657,14 +663,14 @@ TEST(LanguageTest, ShiftedPartWordsOfHandWorkedLexicons) {
   language.tokens = {0, 1, 2, 3, 4, 5};
   language.utteranceEnds = {6};
   const TestSet set = languageTestSet(language, Foils::kShiftedPartWords, 1);
-  EXPECT_EQ(set.words,
+  EXPECT_EQ(goldForms(set.words),
             (std::vector<std::string>{"a/b", "c/d", "e/f/g", "h/i/j", "k/l/m/n", "o/p/q/r"}));
-  EXPECT_EQ(set.foils,
+  EXPECT_EQ(goldForms(set.foils),
             (std::vector<std::string>{"r/a", "b/c", "d/e/f", "g/h/i", "j/k/l/m", "n/o/p/q"}));
   language.words = {{"a", "b"}, {"c", "d", "e"}, {"f", "g", "h", "i"}};
   language.tokens = {0, 1, 2};
   language.utteranceEnds = {3};
-  EXPECT_EQ(languageTestSet(language, Foils::kShiftedPartWords, 1).foils,
+  EXPECT_EQ(goldForms(languageTestSet(language, Foils::kShiftedPartWords, 1).foils),
             (std::vector<std::string>{"i/a", "b/c/d", "e/f/g/h"}));
   EXPECT_EQ(testItemsText(languageTestItems(language, {Foils::kShiftedPartWords}, 1)),
             "item\tclass\na/b\tword\nc/d/e\tword\nf/g/h/i\tword\ni/a\tshifted-part-word\n"
@@ -686,8 +692,8 @@ TEST(LanguageTest, MatchedPartWordsSpanTheFrequentWordsJunctions) {
     options.seed = static_cast<uint64_t>(seed);
     const Language language = makeLanguage(options);
     const TestSet set = languageTestSet(language, Foils::kMatchedPartWords, options.seed);
-    EXPECT_EQ(set.words, (std::vector<std::string>{"pa/bi/ku", "ti/bu/do"}));
-    EXPECT_EQ(set.foils, (std::vector<std::string>{"tu/da/ro", "pi/go/la"}));
+    EXPECT_EQ(goldForms(set.words), (std::vector<std::string>{"pa/bi/ku", "ti/bu/do"}));
+    EXPECT_EQ(goldForms(set.foils), (std::vector<std::string>{"tu/da/ro", "pi/go/la"}));
     EXPECT_EQ(tokenCounts(language), options.frequencies);
     for (size_t t = 0; t + 1 < language.tokens.size(); ++t) {
       ASSERT_NE(language.tokens[t], language.tokens[t + 1]);

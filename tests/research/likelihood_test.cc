@@ -271,7 +271,8 @@ TEST(LikelihoodTest, CriteriaAndReferencesWorkedByHand) {
   EXPECT_EQ(fits[0].accuracies, (std::vector<double>{0.72}));
   EXPECT_EQ(fits[1].accuracies, (std::vector<double>{13.0 / 16, 5.0 / 9}));
   EXPECT_EQ(fits[2].accuracies, (std::vector<double>{10.0 / 12, 0.75, 5.0 / 9}));
-  EXPECT_THROW(referenceFits({handTable()[0]}), std::invalid_argument);
+  EXPECT_TRUE(std::isnan(referenceFits({handTable()[0]})[0].heldOut));  // nothing to hold out
+  EXPECT_THROW(referenceFits({}), std::invalid_argument);
 }
 
 // Learners that always know the word (q = 1 at every tau) are at 1 - epsilon

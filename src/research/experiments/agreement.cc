@@ -38,6 +38,12 @@ double tStatistic(const std::vector<double>& values) {
 
 double pearson(const std::vector<double>& x, const std::vector<double>& y) {
   if (x.size() != y.size() || x.size() < 2) return kNaN;
+  // Values that do not vary have no correlation, though their mean may round
+  // away from them and leave deviations of an ulp.
+  const auto same = [](const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [&](double value) { return value == v[0]; });
+  };
+  if (same(x) || same(y)) return kNaN;
   const double mx = mean(x), my = mean(y);
   double sxy = 0, sxx = 0, syy = 0;
   for (size_t i = 0; i < x.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "research/core/input.h"
@@ -20,7 +21,8 @@ const std::set<std::string> kDesignKeys = {
 // Reading one file: every error names it, the line and the key.
 class Reader {
  public:
-  explicit Reader(std::string name) : name_(std::move(name)) {}
+  Reader(std::string name, std::string folder)
+      : name_(std::move(name)), folder_(std::move(folder)) {}
 
   [[noreturn]] void fail(const YAML::Node& node, const std::string& key,
                          const std::string& message) const {
@@ -219,9 +221,9 @@ class Reader {
   }
 
   Experiment experiment(const YAML::Node& node, const std::string& citation) const {
-    checkKeys(
-        node, "an experiment",
-        {"name", "title", "varied", "report", "human_source", "citation", "design", "conditions"});
+    checkKeys(node, "an experiment",
+              {"name", "title", "varied", "report", "human_source", "citation", "design",
+               "conditions", "participants"});
     Experiment experiment;
     experiment.file = name_;
     experiment.name = name(required(node, "name"), "name");
@@ -248,38 +250,28 @@ class Reader {
         fail(entry, "name", "condition \"" + experiment.conditions.back().name + "\" given twice");
       }
     }
+    if (node["participants"]) participants(node["participants"], &experiment);
     return experiment;
   }
 
-  Model model(const YAML::Node& node) const {
-    checkKeys(node, "a model",
-              {"label", "model", "memory", "focus", "memory_sd", "focus_sd", "measure"});
-    Model model;
-    if (node["label"]) model.label = text(node["label"], "label");
-    if (node["model"]) {
-      const std::string kind = text(node["model"], "model");
-      if (kind == "tp") {
-        model.kind = ModelKind::kTransitional;
-      } else if (kind != "learner") {
-        fail(node["model"], "model", "expected learner or tp, not \"" + kind + "\"");
-      }
+  // participants: {table: FILE, experiment: NAME}: the table's rows of that
+  // experiment (default the experiment's name), FILE relative to folder_.
+  void participants(const YAML::Node& node, Experiment* experiment) const {
+    checkKeys(node, "participants", {"table", "experiment"});
+    std::string path = text(required(node, "table"), "table");
+    if (!folder_.empty() && !path.empty() && path[0] != '/') {
+      path = folder_ + (folder_.back() == '/' ? "" : "/") + path;
     }
-    const std::pair<const char*, double*> numbers[] = {{"memory", &model.memory},
-                                                       {"focus", &model.focus},
-                                                       {"memory_sd", &model.memorySd},
-                                                       {"focus_sd", &model.focusSd}};
-    for (const auto& [key, value] : numbers) {
-      if (node[key]) *value = real(node[key], key);
-    }
-    if (node["measure"] && !parseChoice(text(node["measure"], "measure"), &model.measure)) {
-      fail(node["measure"], "measure", "expected ftp, btp or mi");
-    }
+    const std::string tableExperiment =
+        node["experiment"] ? text(node["experiment"], "experiment") : experiment->name;
+    auto cached = tables_.find(path);
+    if (cached == tables_.end()) cached = tables_.emplace(path, readParticipants(path)).first;
     try {
-      checkModel(model);
-    } catch (const std::invalid_argument& e) {
-      fail(node, "", e.what());
+      attachParticipants(experiment, cached->second, inputName(path), tableExperiment);
+    } catch (const InputError& e) {
+      if (e.file() != name_) throw;
+      fail(node, "participants", e.message());
     }
-    return model;
   }
 
   YAML::Node load(const std::string& text) const {
@@ -292,12 +284,15 @@ class Reader {
 
  private:
   std::string name_;
+  std::string folder_;
+  mutable std::map<std::string, std::vector<Participant>> tables_;
 };
 
 }  // namespace
 
-std::vector<Experiment> parseExperiments(const std::string& text, const std::string& name) {
-  const Reader reader(name);
+std::vector<Experiment> parseExperiments(const std::string& text, const std::string& name,
+                                         const std::string& folder) {
+  const Reader reader(name, folder);
   const YAML::Node root = reader.load(text);
   reader.checkKeys(root, "the file", {"citation", "experiments"});
   const std::string citation = reader.text(reader.required(root, "citation"), "citation");
@@ -310,22 +305,10 @@ std::vector<Experiment> parseExperiments(const std::string& text, const std::str
 }
 
 std::vector<Experiment> readExperiments(const std::string& path) {
-  return parseExperiments(readInput(path), inputName(path));
-}
-
-std::vector<Model> parseModels(const std::string& text, const std::string& name) {
-  const Reader reader(name);
-  const YAML::Node root = reader.load(text);
-  reader.checkKeys(root, "the file", {"models"});
-  std::vector<Model> models;
-  for (const YAML::Node& node : reader.list(reader.required(root, "models"), "models")) {
-    models.push_back(reader.model(node));
-  }
-  return models;
-}
-
-std::vector<Model> readModels(const std::string& path) {
-  return parseModels(readInput(path), inputName(path));
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return parseExperiments(readInput(path), inputName(path), folder);
 }
 
 void checkDistinctNames(const std::vector<Experiment>& experiments) {

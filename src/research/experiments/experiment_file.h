@@ -8,6 +8,12 @@
 //       varied: TEXT               the factor the conditions vary, for figures
 //       report: percent-correct | preference
 //       human_source: TEXT         where the human numbers come from
+//       participants:              optional, percent-correct only: people one by one
+//         table: FILE              a participant table (likelihood.h), relative to
+//                                  the definition's folder
+//         experiment: NAME         its experiment column (default the name above);
+//                                  each row must name a condition, each
+//                                  condition keep its human n
 //       design: {DESIGN KEYS}      shared by the conditions
 //       conditions:
 //         - name: NAME             or value: NUMBER (the name is then the value)
@@ -24,12 +30,7 @@
 // preference, word_mean, word_sd, foil_mean, foil_sd (looking times, s) and
 // t.
 //
-// A models file:
-//   models:
-//     - label: TEXT                optional (modelLabel's by default)
-//       model: learner | tp
-//       memory, focus: NUMBER      means; memory_sd, focus_sd: NUMBER (0)
-//       measure: ftp | btp | mi    for tp
+// The models files: models.h.
 //
 // Every error names the file, the line and the key: an unknown key, a
 // missing one, a value of the wrong kind, or a design that cannot be built
@@ -42,13 +43,13 @@
 
 #include "research/experiments/experiment.h"
 
-// Reads a definition file; name is the file's name for messages. Throws
+// Reads a definition file; name is the file's name for messages, folder
+// where its participant tables are (empty: the current folder). Throws
 // InputError.
-std::vector<Experiment> parseExperiments(const std::string& text, const std::string& name);
+std::vector<Experiment> parseExperiments(const std::string& text, const std::string& name,
+                                         const std::string& folder = "");
+// folder: the file's.
 std::vector<Experiment> readExperiments(const std::string& path);
-
-std::vector<Model> parseModels(const std::string& text, const std::string& name);
-std::vector<Model> readModels(const std::string& path);
 
 // Throws InputError (the second file, line 0) when two experiments share a
 // name.

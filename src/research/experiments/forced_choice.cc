@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-size_t syllables(const std::string& item) {
-  return static_cast<size_t>(std::count(item.begin(), item.end(), '/')) + 1;
-}
-
-}  // namespace
-
 std::vector<ChoicePair> choicePairs(const TestSet& set) {
   std::vector<ChoicePair> pairs;
-  for (const std::string& word : set.words) {
-    for (const std::string& foil : set.foils) {
-      if (syllables(word) == syllables(foil)) pairs.push_back({word, foil});
+  for (size_t w = 0; w < set.words.size(); ++w) {
+    for (size_t f = 0; f < set.foils.size(); ++f) {
+      if (set.words[w].size() == set.foils[f].size()) pairs.push_back({w, f});
     }
   }
   return pairs;
@@ -47,8 +39,10 @@ double luceProbability(double wordBits, double foilBits) {
   return 1.0 / (1.0 + std::exp2(wordBits - foilBits));
 }
 
-std::string pairsTsv(const std::vector<ChoicePair>& pairs) {
+std::string pairsTsv(const TestSet& set, const std::vector<ChoicePair>& pairs) {
   std::string tsv = "word\tfoil\n";
-  for (const ChoicePair& pair : pairs) tsv += pair.word + '\t' + pair.foil + '\n';
+  for (const ChoicePair& pair : pairs) {
+    tsv += goldForm(set.words[pair.word]) + '\t' + goldForm(set.foils[pair.foil]) + '\n';
+  }
   return tsv;
 }

@@ -16,8 +16,10 @@
 
 #include "research/experiments/language.h"
 
+// A trial: a word of a test set against a foil of its number of syllables,
+// by their places in set.words and set.foils.
 struct ChoicePair {
-  std::string word, foil;  // gold form, of the same number of syllables
+  size_t word = 0, foil = 0;
 };
 
 // Every word of the set against every foil of its number of syllables,
@@ -35,7 +37,7 @@ double choiceCredit(double wordCost, double foilCost);
 // 1 / (1 + 2^(wordBits - foilBits)).
 double luceProbability(double wordBits, double foilBits);
 
-// TSV "word foil", one pair a line.
-std::string pairsTsv(const std::vector<ChoicePair>& pairs);
+// TSV "word foil", one pair a line, in gold form.
+std::string pairsTsv(const TestSet& set, const std::vector<ChoicePair>& pairs);
 
 #endif  // SYLLEX_RESEARCH_EXPERIMENTS_FORCED_CHOICE_H_

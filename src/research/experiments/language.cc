@@ -14,20 +14,12 @@ Random randomFor(uint64_t seed, Stream stream) {
   return Random(mixer.next());
 }
 
-std::string joined(const Word& word) {
-  std::string text;
-  for (const std::string& syllable : word) {
-    if (!text.empty()) text += '/';
-    text += syllable;
-  }
-  return text;
-}
-
 void checkWords(const std::vector<Word>& words) {
   if (words.empty()) throw LanguageError("the language has no words");
   std::set<Word> seen;
   for (const Word& word : words) {
-    if (!seen.insert(word).second) throw LanguageError("word \"" + joined(word) + "\" given twice");
+    if (!seen.insert(word).second)
+      throw LanguageError("word \"" + goldForm(word) + "\" given twice");
   }
 }
 
@@ -349,8 +341,10 @@ std::vector<int> orderSentences(std::vector<long> counts, long perSentence, Rand
   std::vector<size_t> used;    // the words of the sentence under way
   WeightTree allowed(counts);  // a word's count, 0 once at the cap in the sentence
   LargestCount largest(counts);
-  long open = n;                         // words with tokens left and under the cap in the sentence
-  long withTokens = n;                   // words with tokens left
+  // Words with tokens left (all of them, but for a design cut short, where
+  // some may have none), and those under the cap in the sentence.
+  long withTokens = n - std::count(counts.begin(), counts.end(), 0L);
+  long open = withTokens;
   long whole = total / perSentence - 1;  // whole sentences after the one under way
   long places = perSentence;             // left in the one under way
   int previous = -1;
@@ -440,20 +434,23 @@ std::vector<long> wordCounts(const LanguageOptions& options, int wordCount, Rand
     }
     long total = 0;
     for (long count : options.frequencies) {
-      if (count < 1) throw LanguageError("--frequencies must be at least 1 each");
+      if (count < (options.allowUnheard ? 0 : 1)) {
+        throw LanguageError("--frequencies must be at least 1 each");
+      }
       if (count > kMaxTokens - total) {
         throw LanguageError("--frequencies: at most " + std::to_string(kMaxTokens) +
                             " tokens in all");
       }
       total += count;
     }
+    if (total < 1) throw LanguageError("the frequencies hold no token");
     return options.frequencies;
   }
   if (options.tokens > kMaxTokens) {
     throw LanguageError("--tokens " + std::to_string(options.tokens) + ": at most " +
                         std::to_string(kMaxTokens) + " tokens");
   }
-  if (options.tokens < wordCount) {
+  if (options.tokens < (options.allowUnheard ? 1 : wordCount)) {
     throw LanguageError(std::to_string(options.tokens) + " tokens cannot hold each of " +
                         std::to_string(wordCount) + " words");
   }
@@ -513,7 +510,7 @@ std::vector<int> drawSentences(const LanguageOptions& options, int wordCount) {
     throw LanguageError(std::to_string(options.tokens) + " tokens fill no sentence of " +
                         std::to_string(perSentence) + " words");
   }
-  if (sentences * perSentence < wordCount) {
+  if (sentences * perSentence < wordCount && !options.allowUnheard) {
     throw LanguageError(std::to_string(options.tokens) + " tokens in sentences of " +
                         std::to_string(perSentence) + " words hold " +
                         std::to_string(sentences * perSentence) + ", too few for each of " +
@@ -586,7 +583,7 @@ std::unordered_set<std::string> runsOfLength(const Language& language, size_t k)
   for (size_t u = 0; u < language.utteranceEnds.size(); ++u) {
     const std::vector<std::string> syllables = utteranceSyllables(language, u);
     for (size_t i = 0; i + k <= syllables.size(); ++i) {
-      runs.insert(joined(Word(syllables.begin() + i, syllables.begin() + i + k)));
+      runs.insert(goldForm(Word(syllables.begin() + i, syllables.begin() + i + k)));
     }
   }
   return runs;
@@ -618,8 +615,8 @@ void enumerate(const std::vector<std::string>& syllables, size_t k, Word* prefix
   }
 }
 
-std::vector<std::string> nonWords(const Language& language, const std::set<std::string>& excluded,
-                                  uint64_t seed) {
+std::vector<Word> nonWords(const Language& language, const std::set<std::string>& excluded,
+                           uint64_t seed) {
   const size_t k = language.words[0].size(), wanted = language.words.size();
   std::vector<std::string> syllables;  // the language's, in order of first use
   std::set<std::string> seen;
@@ -633,16 +630,16 @@ std::vector<std::string> nonWords(const Language& language, const std::set<std::
     return !heard.count(item) && !excluded.count(item);
   };
   Random random = randomFor(seed, kItemStream);
-  std::vector<std::string> chosen;
+  std::vector<Word> chosen;
   const long possible = arrangements(static_cast<long>(syllables.size()), k, kEnumerationLimit + 1);
   if (possible <= kEnumerationLimit) {
     std::vector<Word> all;
     Word prefix;
     std::vector<bool> used(syllables.size(), false);
     enumerate(syllables, k, &prefix, &used, &all);
-    std::vector<std::string> candidates;
+    std::vector<Word> candidates;
     for (const Word& word : all) {
-      if (allowed(joined(word))) candidates.push_back(joined(word));
+      if (allowed(goldForm(word))) candidates.push_back(word);
     }
     if (candidates.size() < wanted) {
       throw LanguageError("only " + std::to_string(candidates.size()) + " non-words exist for " +
@@ -668,8 +665,8 @@ std::vector<std::string> nonWords(const Language& language, const std::set<std::
       used[s] = true;
       word.push_back(syllables[s]);
     }
-    const std::string item = joined(word);
-    if (allowed(item) && taken.insert(item).second) chosen.push_back(item);
+    const std::string item = goldForm(word);
+    if (allowed(item) && taken.insert(item).second) chosen.push_back(word);
   }
   return chosen;
 }
@@ -677,10 +674,10 @@ std::vector<std::string> nonWords(const Language& language, const std::set<std::
 // Every part-word heard at a junction inside an utterance, in order of first
 // occurrence: the last i syllables of a word and the first k - i of the
 // next, the earliest start first; none equal to a word.
-std::vector<std::string> junctionPartWords(const Language& language) {
+std::vector<Word> junctionPartWords(const Language& language) {
   std::set<std::string> listed;
-  for (const Word& word : language.words) listed.insert(joined(word));
-  std::vector<std::string> parts;
+  for (const Word& word : language.words) listed.insert(goldForm(word));
+  std::vector<Word> parts;
   const size_t k = language.words[0].size();
   size_t start = 0;
   for (size_t end : language.utteranceEnds) {
@@ -690,7 +687,7 @@ std::vector<std::string> junctionPartWords(const Language& language) {
       for (size_t i = k - 1; i >= 1; --i) {
         Word part(left.end() - i, left.end());
         part.insert(part.end(), right.begin(), right.begin() + (k - i));
-        if (listed.insert(joined(part)).second) parts.push_back(joined(part));
+        if (listed.insert(goldForm(part)).second) parts.push_back(part);
       }
     }
     start = end;
@@ -700,20 +697,20 @@ std::vector<std::string> junctionPartWords(const Language& language) {
 
 // The concatenation rotated by one syllable, cut into the lengths of words
 // 2, 3, ..., n, 1: piece j is the foil of word j + 1 (of word 1 for the last).
-std::vector<std::string> shiftedPartWords(const std::vector<Word>& words) {
+std::vector<Word> shiftedPartWords(const std::vector<Word>& words) {
   std::vector<std::string> rotated;
   for (const Word& word : words) rotated.insert(rotated.end(), word.begin(), word.end());
   std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
   std::set<std::string> wordSet;
-  for (const Word& word : words) wordSet.insert(joined(word));
-  std::vector<std::string> foils(words.size());
+  for (const Word& word : words) wordSet.insert(goldForm(word));
+  std::vector<Word> foils(words.size());
   auto next = rotated.begin();
   for (size_t j = 0; j < words.size(); ++j) {
     const size_t slot = (j + 1) % words.size();
-    foils[slot] = joined(Word(next, next + words[slot].size()));
+    foils[slot] = Word(next, next + words[slot].size());
     next += words[slot].size();
-    if (wordSet.count(foils[slot])) {
-      throw LanguageError("the shifted part-word \"" + foils[slot] + "\" is a word");
+    if (wordSet.count(goldForm(foils[slot]))) {
+      throw LanguageError("the shifted part-word \"" + goldForm(foils[slot]) + "\" is a word");
     }
   }
   return foils;
@@ -721,8 +718,8 @@ std::vector<std::string> shiftedPartWords(const std::vector<Word>& words) {
 
 // The words of the lowest count, and the part-words across junctions of two
 // words of the highest.
-void matchedPartWords(const Language& language, std::vector<std::string>* tested,
-                      std::vector<std::string>* foils) {
+void matchedPartWords(const Language& language, std::vector<Word>* tested,
+                      std::vector<Word>* foils) {
   const std::vector<long> counts = tokenCounts(language);
   const long low = *std::min_element(counts.begin(), counts.end());
   const long high = *std::max_element(counts.begin(), counts.end());
@@ -731,7 +728,7 @@ void matchedPartWords(const Language& language, std::vector<std::string>* tested
     throw LanguageError("matched part-words need two words of the highest count");
   }
   for (size_t w = 0; w < counts.size(); ++w) {
-    if (counts[w] == low) tested->push_back(joined(language.words[w]));
+    if (counts[w] == low) tested->push_back(language.words[w]);
   }
   for (size_t a = 0; a < counts.size(); ++a) {
     for (size_t b = 0; b < counts.size(); ++b) {
@@ -740,12 +737,21 @@ void matchedPartWords(const Language& language, std::vector<std::string>* tested
       const Word& right = language.words[b];
       Word part(1, left.back());
       part.insert(part.end(), right.begin(), right.end() - 1);
-      foils->push_back(joined(part));
+      foils->push_back(part);
     }
   }
 }
 
 }  // namespace
+
+std::string goldForm(const Word& word) {
+  std::string text;
+  for (const std::string& syllable : word) {
+    if (!text.empty()) text += '/';
+    text += syllable;
+  }
+  return text;
+}
 
 std::vector<Word> parseWords(const std::string& list) {
   std::vector<Word> words;
@@ -838,7 +844,7 @@ std::vector<long> tokenCounts(const Language& language) {
 
 TestSet languageTestSet(const Language& language, Foils foils, uint64_t seed) {
   TestSet set;
-  for (const Word& word : language.words) set.words.push_back(joined(word));
+  set.words = language.words;
   switch (foils) {
     case Foils::kPartWords:
       checkOneLength(language.words, "part-words");
@@ -846,15 +852,16 @@ TestSet languageTestSet(const Language& language, Foils foils, uint64_t seed) {
       break;
     case Foils::kNonWords: {
       checkOneLength(language.words, "non-words");
-      set.foils =
-          nonWords(language, std::set<std::string>(set.words.begin(), set.words.end()), seed);
+      std::set<std::string> words;
+      for (const Word& word : set.words) words.insert(goldForm(word));
+      set.foils = nonWords(language, words, seed);
       break;
     }
     case Foils::kShiftedPartWords:
       set.foils = shiftedPartWords(language.words);
       break;
     case Foils::kMatchedPartWords: {
-      std::vector<std::string> tested;
+      std::vector<Word> tested;
       matchedPartWords(language, &tested, &set.foils);
       set.words = tested;
       break;
@@ -866,10 +873,10 @@ TestSet languageTestSet(const Language& language, Foils foils, uint64_t seed) {
 std::vector<TestItem> languageTestItems(const Language& language, const std::vector<Foils>& kinds,
                                         uint64_t seed) {
   std::vector<TestItem> items;
-  for (const Word& word : language.words) items.push_back({joined(word), "word"});
+  for (const Word& word : language.words) items.push_back({goldForm(word), "word"});
   for (Foils kind : kinds) {
-    for (const std::string& foil : languageTestSet(language, kind, seed).foils) {
-      items.push_back({foil, foilLabel(kind)});
+    for (const Word& foil : languageTestSet(language, kind, seed).foils) {
+      items.push_back({goldForm(foil), foilLabel(kind)});
     }
   }
   return items;

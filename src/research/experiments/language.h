@@ -78,6 +78,12 @@ struct LanguageOptions {
   // shared out evenly (balanced implied); no frequencies, rareApart or
   // allowRepeats.
   StreamRule stream = StreamRule::kContinuous;
+  // Words may go unheard: with counts (balanced, frequencies, sentences),
+  // fewer tokens than words leave some with none (counts shared out as
+  // evenly as ever), and a frequency may be 0; at least one token still. A
+  // design cut to a fraction of its tokens, as a model given less data hears
+  // it.
+  bool allowUnheard = false;
   uint64_t seed = 1;
 };
 
@@ -89,6 +95,9 @@ struct Language {
   std::vector<int> tokens;
   std::vector<size_t> utteranceEnds;  // one past each utterance's last token
 };
+
+// The word's gold form: its syllables joined by "/" (tu/pi/ro).
+std::string goldForm(const Word& word);
 
 // "tu/pi/ro,go/la/bu": words separated by ",", syllables by "/". Throws
 // LanguageError on an empty word or syllable, or a blank in a syllable.
@@ -158,7 +167,8 @@ inline const ChoiceTable<Foils> kChoices<Foils> = {
 // non-word, shifted-part-word, matched-part-word.
 std::string foilLabel(Foils foils);
 
-// The words a design tests and the foils it tests them against, in gold form.
+// The words a design tests and the foils it tests them against, each a list
+// of syllables.
 // Words: every word, but the words of the lowest count for matched
 // part-words. Foils: in the order given above (languageTestItems's order for
 // part-words and non-words). Throws LanguageError when the design does not
@@ -166,8 +176,8 @@ std::string foilLabel(Foils foils);
 // shifted part-words words of two syllables or more and a foil that is no
 // word, matched part-words two counts at least and two words of the highest.
 struct TestSet {
-  std::vector<std::string> words;
-  std::vector<std::string> foils;
+  std::vector<Word> words;
+  std::vector<Word> foils;
 };
 TestSet languageTestSet(const Language& language, Foils foils, uint64_t seed);
 

@@ -1081,9 +1081,7 @@ double fixedLogLikelihood(const std::vector<Answers>& people, double a) {
 }  // namespace
 
 std::vector<ReferenceFit> referenceFits(const std::vector<ExperimentData>& experiments) {
-  if (experiments.size() < 2) {
-    throw std::invalid_argument("references with a held-out fit need at least two experiments");
-  }
+  if (experiments.empty()) throw std::invalid_argument("references without an experiment");
   std::vector<Pool> byExperiment(experiments.size());
   std::vector<std::vector<Answers>> people(experiments.size());
   Pool total;
@@ -1102,32 +1100,29 @@ std::vector<ReferenceFit> referenceFits(const std::vector<ExperimentData>& exper
     participants += static_cast<long>(people[e].size());
   }
 
-  double heldOut = 0;
+  std::vector<double> heldOut;
   for (size_t e = 0; e < experiments.size(); ++e) {
     Pool others = total;
     others.trials -= byExperiment[e].trials;
     others.correct -= byExperiment[e].correct;
-    heldOut += fixedLogLikelihood(people[e], others.accuracy());
+    heldOut.push_back(experiments.size() < 2 ? kNaN
+                                             : fixedLogLikelihood(people[e], others.accuracy()));
   }
 
   std::vector<ReferenceFit> fits(3);
   fits[0].kind = ReferenceKind::kOneAccuracy;
   fits[0].parameters = 1;
   fits[0].accuracies = {total.accuracy()};
-  for (size_t e = 0; e < experiments.size(); ++e) {
-    fits[0].logLikelihood += fixedLogLikelihood(people[e], total.accuracy());
-  }
-
   fits[1].kind = ReferenceKind::kPerExperiment;
   fits[1].parameters = static_cast<int>(experiments.size());
-  for (size_t e = 0; e < experiments.size(); ++e) {
-    fits[1].accuracies.push_back(byExperiment[e].accuracy());
-    fits[1].logLikelihood += fixedLogLikelihood(people[e], byExperiment[e].accuracy());
-  }
-
   fits[2].kind = ReferenceKind::kPerCondition;
-  for (const ExperimentData& experiment : experiments) {
-    for (const ConditionData& condition : experiment.conditions) {
+  for (size_t e = 0; e < experiments.size(); ++e) {
+    fits[0].experimentLogLikelihoods.push_back(fixedLogLikelihood(people[e], total.accuracy()));
+    fits[1].accuracies.push_back(byExperiment[e].accuracy());
+    fits[1].experimentLogLikelihoods.push_back(
+        fixedLogLikelihood(people[e], byExperiment[e].accuracy()));
+    double part = 0;
+    for (const ConditionData& condition : experiments[e].conditions) {
       Pool pool;
       pool.add(condition.people);
       if (pool.trials == 0) {
@@ -1136,13 +1131,20 @@ std::vector<ReferenceFit> referenceFits(const std::vector<ExperimentData>& exper
       }
       ++fits[2].parameters;
       fits[2].accuracies.push_back(pool.accuracy());
-      fits[2].logLikelihood += fixedLogLikelihood(condition.people, pool.accuracy());
+      part += fixedLogLikelihood(condition.people, pool.accuracy());
     }
+    fits[2].experimentLogLikelihoods.push_back(part);
   }
 
   for (ReferenceFit& fit : fits) {
+    fit.experimentHeldOut = heldOut;
+    fit.logLikelihood = 0;
+    fit.heldOut = 0;
+    for (size_t e = 0; e < experiments.size(); ++e) {
+      fit.logLikelihood += fit.experimentLogLikelihoods[e];
+      fit.heldOut += heldOut[e];
+    }
     fit.criteria = informationCriteria(fit.logLikelihood, fit.parameters, participants);
-    fit.heldOut = heldOut;
   }
   return fits;
 }

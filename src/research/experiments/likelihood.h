@@ -288,15 +288,20 @@ struct ReferenceFit {
   // One; by experiment; by condition through the experiments (NaN where a
   // condition has no people).
   std::vector<double> accuracies;
-  double logLikelihood = 0;
+  double logLikelihood = 0;  // the sum of the experiments' parts, in order
   Criteria criteria;
-  double heldOut = 0;  // each experiment predicted by the others' pooled accuracy
+  double heldOut = 0;  // each experiment predicted by the others' pooled accuracy; NaN for one
+  // By experiment: its people's log-likelihood (one accuracy, per
+  // experiment: all its people at the accuracy; per condition: the sum over
+  // its conditions with people, in order, each at its own), and held out.
+  std::vector<double> experimentLogLikelihoods, experimentHeldOut;
 };
 
 // The three references, in the order of ReferenceKind, from the people of
-// the experiments (their learners are not read). Throws std::invalid_argument
-// with fewer than two experiments, an experiment without people, or a person
-// as personLogLikelihood refuses.
+// the experiments (their learners are not read). With one experiment there
+// is nothing to hold out (NaN). Throws std::invalid_argument without an
+// experiment, for an experiment without people, or a person as
+// personLogLikelihood refuses.
 std::vector<ReferenceFit> referenceFits(const std::vector<ExperimentData>& experiments);
 
 // ---- Descriptions ----------------------------------------------------------

@@ -3,6 +3,17 @@
 #include "model/input_format.h"
 #include "research/core/numbers.h"
 
+double itemBits(const Learner& learner, const std::vector<int>& syllables, int* pieces) {
+  double bits = 0;
+  int count = 0;
+  for (int piece : learner.factorize(syllables)) {
+    bits += learner.codelength(piece);
+    ++count;
+  }
+  if (pieces) *pieces = count;
+  return bits;
+}
+
 std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
                                               const std::vector<TestItem>& items) {
   std::vector<TestItemMeasure> measures;
@@ -18,12 +29,7 @@ std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
     const int chunk = measure.heard ? learner.liveChunkSpelling(syllables) : 0;
     measure.live = chunk > 0;
     measure.codelength = chunk > 0 ? learner.codelength(chunk) : 10.0;
-    if (measure.heard) {
-      for (int piece : learner.factorize(syllables)) {
-        measure.bits += learner.codelength(piece);
-        ++measure.pieces;
-      }
-    }
+    if (measure.heard) measure.bits = itemBits(learner, syllables, &measure.pieces);
     measures.push_back(measure);
   }
   return measures;

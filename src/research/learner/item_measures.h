@@ -18,6 +18,11 @@ struct TestItemMeasure {
   int pieces = 0;
 };
 
+// The bits of an item given as the learner's syllable ids (every one heard,
+// above 0): the sum of the codelengths of its pieces, the item factorized
+// with the final lexicon.
+double itemBits(const Learner& learner, const std::vector<int>& syllables, int* pieces = nullptr);
+
 std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
                                               const std::vector<TestItem>& items);
 // TSV "item class live codelength bits pieces"; live as true/false, numbers
