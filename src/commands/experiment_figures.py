@@ -7,7 +7,7 @@ Usage: experiment_figures.py DIR
 Percent-correct experiments: percent correct over the conditions, people and
 each model, mean and standard error. Preference experiments: people's
 looking-time difference (foil - word) and each model's advantage (foil - word
-cost), side by side with their t. Each file is drawn under a temporary name
+cost), side by side with their Cohen's d. Each file is drawn under a temporary name
 and renamed.
 """
 import csv
@@ -87,21 +87,21 @@ def preference_figure(experiment, conditions):
     first = conditions[0]
     figure, (people, learners) = plt.subplots(
         1, 2, figsize=(3 + 0.9 * len(models), 3.4), gridspec_kw={"width_ratios": [1, len(models)]})
-    human_t = value(first["human_t"])
+    human_d = value(first["human_d"])
     people.bar([0], [value(first["human_mean"])], color="black", width=0.6)
-    people.set_xticks([0], [f"people\nt = {human_t:g}\nn = {first['human_n']}"])
+    people.set_xticks([0], [f"people\nd = {human_d:.2f}\nn = {first['human_n']}"])
     people.set_ylabel("foil - word looking time (s)")
     people.axhline(0, color="grey", linewidth=0.8)
     for i, model in enumerate(models):
         row = next(r for r in conditions if r["model"] == model)
-        t, mean, sem = value(row["model_t"]), value(row["model_mean"]), value(row["model_sem"])
+        d, mean, sem = value(row["model_d"]), value(row["model_mean"]), value(row["model_sem"])
         if not math.isfinite(mean):
             # A foil never heard by a TP model (mi of an unseen pair) costs infinitely more.
             learners.text(i, 0, f"{mean:+}\nno bar", ha="center", va="bottom", fontsize=7)
             continue
         learners.bar([i], [mean], yerr=[sem], color=COLORS[i % len(COLORS)], width=0.6, capsize=3)
         top = max(mean, 0) + (0 if math.isnan(sem) else sem)
-        learners.text(i, top, f"t = {t:.1f}", ha="center", va="bottom", fontsize=7)
+        learners.text(i, top, f"d = {d:.1f}", ha="center", va="bottom", fontsize=7)
     learners.set_xticks(range(len(models)), [textwrap.fill(m, 14) for m in models], fontsize=6)
     learners.set_ylabel("foil - word cost (± s.e.)\nbits; TP: minus its score", fontsize=8)
     learners.margins(y=0.15)

@@ -648,24 +648,23 @@ void summarizeLengths(Battery* battery, const Layout& layout) {
         }
         row.choice = percentOf(credit / static_cast<double>(row.trials));
         std::vector<double> people;
+        double right = 0;
         for (const Condition& condition : experiment.conditions) {
           for (const Participant& p : condition.participants) {
             if (!p.kept) continue;
-            const long n = k == 0 ? p.trials : p.trialsByLength[k - 2];
-            const long right = k == 0 ? p.correct : p.correctByLength[k - 2];
             if (k != 0 && (k < 2 || k > 4)) continue;
+            const long n = k == 0 ? p.trials : p.trialsByLength[k - 2];
+            const long mine = k == 0 ? p.correct : p.correctByLength[k - 2];
             if (n == 0) continue;
             ++row.participants;
             row.humanTrials += n;
-            row.humanPercent += static_cast<double>(right);
-            people.push_back(percentOf(static_cast<double>(right) / static_cast<double>(n)));
+            right += static_cast<double>(mine);
+            people.push_back(percentOf(static_cast<double>(mine) / static_cast<double>(n)));
           }
         }
         if (row.participants > 0) {
-          row.humanPercent = percentOf(row.humanPercent / static_cast<double>(row.humanTrials));
+          row.humanPercent = percentOf(right / static_cast<double>(row.humanTrials));
           row.humanSd = sampleSd(people);
-        } else {
-          row.humanPercent = kUndefined;
         }
         if (fitted) {
           row.accuracy = percentOf(expected / static_cast<double>(row.trials));

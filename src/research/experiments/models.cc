@@ -305,7 +305,7 @@ Model readModel(const std::vector<ModelKey>& keys) {
     const ModelKeyInfo& info = *keyInfo(key.key);
     if (!info.kinds.empty() &&
         std::find(info.kinds.begin(), info.kinds.end(), model.kind) == info.kinds.end()) {
-      refuse(key, "serves " + kindsOf(info) + " models, not " + choiceName(model.kind));
+      refuse(key, "for " + kindsOf(info) + " models only, not " + choiceName(model.kind));
     }
     if (key.key == "label") {
       if (key.value.empty()) refuse(key, "empty");
