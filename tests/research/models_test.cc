@@ -101,13 +101,13 @@ TEST(ModelsTest, ValuesAreReadWhateverTheirOrigin) {
                                       "data_fraction=0.04", "searched_parameters=2"}));
   EXPECT_EQ(modelLabel(tp), "tp ftp product smoothing=32 data=0.04");
   EXPECT_EQ(tp.searchedParameters, 2);
-  const Model parser =
-      readModel(options({"model=parser", "smallest_percept=2", "largest_percept=2",
-                         "forgetting=0", "interference=1e-5"}));
+  const Model parser = readModel(options({"model=parser", "smallest_percept=2", "largest_percept=2",
+                                          "forgetting=0", "interference=1e-5"}));
   EXPECT_EQ(parser.parser.smallestPercept, 2);
   EXPECT_EQ(parser.parser.forgetting, 0);
-  EXPECT_EQ(modelLabel(parser), "parser smallest_percept=2 largest_percept=2 forgetting=0 "
-                                "interference=1e-05");
+  EXPECT_EQ(modelLabel(parser),
+            "parser smallest_percept=2 largest_percept=2 forgetting=0 "
+            "interference=1e-05");
 }
 
 // A models file's refusals name the file, the line and the key; so does one

@@ -147,7 +147,7 @@ constexpr double kMaxRunTokens = 1e9;           // every learner's stream of a r
 constexpr long kMaxTrials = 1000000;            // a learner's trials
 constexpr double kMaxTrialScores = 1e8;         // trials kept over learners and models
 constexpr int kMaxResamples = 100000;           // of a bootstrap
-constexpr double kMaxBootstrapDraws = 1e10;     // resamples x (learners + people), all models
+constexpr double kMaxBootstrapDraws = 1e9;      // resamples x (learners + people), all models
 constexpr int kMaxThreads = 256;                // more are pointless on any machine we know
 
 struct BatteryOptions {
