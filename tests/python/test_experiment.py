@@ -32,17 +32,22 @@ def test_transitional_choices_worked_by_hand():
     assert list(learners["condition"]) == ["3", "3", "1", "1"]
     assert list(learners["score"]) == [0.75, 0.75, 1.0, 1.0]
     assert list(learners["advantage"]) == [0.25, 0.25, 1.0, 1.0]
-    assert learners["luce"].isna().all() and learners["memory"].isna().all()
+    # Luce's rule on the TP scores: 1/2 against d/a, 1/1.5 against b/c.
+    assert list(learners["luce"]) == pytest.approx([7 / 12, 7 / 12, 1, 1])
+    assert learners["memory"].isna().all() and learners["accuracy"].isna().all()
     conditions = battery.conditions
     assert list(conditions["model_mean"]) == [75.0, 100.0]
     assert list(conditions["human_mean"]) == [90.0, 60.0]
     fit = battery.fit.iloc[0]
+    assert fit["predicted"] == "choice"  # no participants: no fit, the hard choice
     assert (fit["r"], fit["r_low"], fit["r_high"]) == (-1.0, -1.0, -1.0)
     assert fit["rmse"] == pytest.approx(math.sqrt((15 ** 2 + 40 ** 2) / 2))
-    assert list(battery.comparison.columns) == ["model", "mean_r", "mean_rmse", "tiny_r",
-                                                "tiny_rmse"]
+    assert list(battery.comparison.columns) == [
+        "model", "kind", "log_likelihood", "aic", "bic", "held_out", "mean_r", "mean_rmse",
+        "tiny_r", "tiny_rmse"]
     assert battery.comparison["model"][0] == "tp ftp"
     assert battery.experiments["citation"][0] == "a language small enough to work by hand"
+    assert list(battery.lengths["syllables"]) == ["2", "all"]
 
 
 def test_tables_are_the_commands(tmp_path):
@@ -56,12 +61,42 @@ def test_tables_are_the_commands(tmp_path):
         definition, learners=4, seed=3, threads=1,
         models=[{"label": "pop", "memory": 100, "memory_sd": 40, "focus": 20},
                 {"model": "tp", "measure": "btp"}])
-    for name in ("learners", "conditions", "comparison", "experiments"):
+    for name in ("learners", "conditions", "comparison", "experiments", "fit", "lengths"):
         written = pd.read_csv(tmp_path / "out" / f"{name}.tsv", sep="\t", na_values=["NA"],
                               keep_default_na=False, dtype={"condition": str})
         pd.testing.assert_frame_equal(getattr(battery, name), written, check_dtype=False)
     assert len(battery.learners) == 2 * 2 * 4
     assert battery.learners["memory"].nunique() > 1  # a population's capacities vary
+
+
+def test_the_fit_and_its_peers_as_the_command(tmp_path):
+    """Frank et al. (2010)'s first experiment with its people, every kind of
+    model: the tables the command writes, and a likelihood fit for each."""
+    definition = tmp_path / "frank.yaml"
+    text = (SOURCE / "experiments" / "frank2010.yaml").read_text()
+    definition.write_text(text[:text.index("  - name: frank2010_E2")])
+    (tmp_path / "frank2010_participants.tsv").write_bytes(
+        (SOURCE / "experiments" / "frank2010_participants.tsv").read_bytes())
+    models = [{"model": "parser"}, {"model": "tp", "score": "product", "smoothing": 0},
+              {"model": "tp", "score": "product", "smoothing": 32, "data_fraction": 0.04},
+              {"label": "small", "memory": 60, "focus": 10}]
+    lines = "".join("  - {" + ", ".join(f"{k}: {v}" for k, v in m.items()) + "}\n"
+                    for m in models)
+    (tmp_path / "models.yaml").write_text("models:\n" + lines)
+    run_command("syllex-experiment", definition, "--models", tmp_path / "models.yaml",
+                "--learners", 3, "--bootstrap", 20, "--no-figures", "-q", "-o", tmp_path / "out")
+    battery = syllex.experiment(definition, learners=3, bootstrap=20, models=models)
+    for name in ("learners", "conditions", "fit", "lengths", "comparison"):
+        written = pd.read_csv(tmp_path / "out" / f"{name}.tsv", sep="\t", na_values=["NA"],
+                              keep_default_na=False, dtype={"condition": str, "syllables": str})
+        pd.testing.assert_frame_equal(getattr(battery, name), written, check_dtype=False)
+    joint = battery.fit[battery.fit["experiment"] == "*"]
+    assert list(joint["model"]) == ["parser", "tp ftp product smoothing=0",
+                                    "tp ftp product smoothing=32 data=0.04", "small",
+                                    "one accuracy", "per experiment", "per condition"]
+    assert joint["participants"].eq(97).all()
+    assert joint["log_likelihood"].lt(0).all() and joint["held_out"].isna().all()
+    assert battery.learners["accuracy"].between(0, 1).all()
 
 
 def test_errors():
@@ -71,9 +106,33 @@ def test_errors():
         syllex.experiment(pathlib.Path("no/such/definition.yaml"))
     with pytest.raises(TypeError, match="a definition must be a str of text or an os.PathLike path"):
         syllex.experiment([3])
-    with pytest.raises(ValueError, match="unknown key \"size\" in a model"):
+    with pytest.raises(ValueError, match=r"^models\[0\]\['size'\]: unknown key of a model$"):
         syllex.experiment(TINY, models=[{"size": 3}])
-    with pytest.raises(ValueError, match="memory and focus must be at least 1 bit"):
+    with pytest.raises(ValueError, match="^memory: a capacity must lie between 1 and 2147483647"):
         syllex.experiment(TINY, memory=0)
+    # Capacities beyond the engine's integers are refused, never wrapped.
+    for memory in (3e9, 1e20, math.inf, 2 ** 40):
+        with pytest.raises(ValueError, match="^memory: "):
+            syllex.experiment(TINY, memory=memory)
+    with pytest.raises(ValueError, match=r"^memory: expected a finite decimal number, not \"true\""):
+        syllex.experiment(TINY, memory=True)
+    with pytest.raises(ValueError, match=r"^measure: for tp models only, not learner$"):
+        syllex.experiment(TINY, measure="mi")
+    with pytest.raises(ValueError, match=r"^models\[1\]\['memory'\]: for learner models only"):
+        syllex.experiment(TINY, models=[{}, {"model": "tp", "memory": -5}])
+    with pytest.raises(ValueError, match="two models are labelled"):
+        syllex.experiment(TINY, models=[{"label": "x"}, {"label": "x", "memory": 9}])
+    with pytest.raises(ValueError, match="give no model keyword beside it"):
+        syllex.experiment(TINY, models=[{}], memory=100)
+    with pytest.raises(ValueError, match="^label: a tab or a line end"):
+        syllex.experiment(TINY, label="a\tb")
     with pytest.raises(ValueError, match="experiment tiny is defined twice"):
         syllex.experiment([TINY, TINY])
+
+
+def test_more_threads_than_can_be_had():
+    """Threads are capped and those that cannot be started are done without:
+    the same tables as one thread, no crash."""
+    one = syllex.experiment(TINY, model="tp", learners=3, threads=1)
+    many = syllex.experiment(TINY, model="tp", learners=3, threads=100000)
+    pd.testing.assert_frame_equal(one.learners, many.learners)

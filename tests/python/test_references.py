@@ -78,18 +78,22 @@ def test_tp_as_the_command(data, measure, threshold):
     assert same == got
 
 
-@pytest.mark.parametrize("measure", ["ftp", "btp", "mi"])
-def test_tp_items_as_the_command(data, measure):
+@pytest.mark.parametrize("measure, scoring", [
+    ("ftp", {}), ("btp", {}), ("mi", {}), ("ftp", {"score": "product"}),
+    ("ftp", {"score": "product", "smoothing": 32}), ("ftp", {"smoothing": 0})])
+def test_tp_items_as_the_command(data, measure, scoring):
+    options = [arg for key, value in scoring.items() for arg in (f"--{key}", value)]
     expected, _ = run_command("syllex-tp", "--format", "gold", "--measure", measure,
                               "--test-items", data / "items.tsv", "--test-output", "-",
-                              "-o", "/dev/null", data / "lang.gold")
+                              "-o", "/dev/null", *options, data / "lang.gold")
     items = [line.split("\t") for line in (data / "items.tsv").read_text().splitlines()[1:]]
     items.append(("zz/" + items[0][0], "unheard"))
     expected += f"zz/{items[0][0]}\tunheard\tNA\t{items[0][0].count('/') + 1}\n"
     rows = ["item\tclass\tscore\tpairs\n"] + [
         f"{r['item']}\t{r['class']}\t{'NA' if r['score'] is None else number(r['score'])}"
         f"\t{r['pairs']}\n"
-        for r in syllex.tp_items(items, data / "lang.gold", format="gold", measure=measure)]
+        for r in syllex.tp_items(items, data / "lang.gold", format="gold", measure=measure,
+                                 **scoring)]
     assert "".join(rows) == expected
 
 
@@ -139,6 +143,13 @@ def test_stats_as_the_command(path, fmt):
     (lambda: syllex.tp("a/", train_format="gold"), ValueError, "train only"),
     (lambda: syllex.tp("a/", train=DATA / "missing.tmp"), FileNotFoundError, "missing.tmp"),
     (lambda: syllex.tp_items(["a//b"], "a/"), ValueError, r'^items:1: empty syllable'),
+    (lambda: syllex.tp_items(["a/b"], "a/b", measure="btp", smoothing=1), ValueError,
+     r'^smoothing is of the forward TP \(ftp\), not btp$'),
+    (lambda: syllex.tp_items(["a/b"], "a/b", measure="mi", score="product"), ValueError,
+     r'^the product of mutual informations'),
+    (lambda: syllex.tp_items(["a/b"], "a/b", score="sum"), ValueError, r'^score must be'),
+    (lambda: syllex.tp_items(["a/b"], "a/b", smoothing=-1), ValueError,
+     r'^smoothing must be a finite number of at least 0, not -1$'),
     (lambda: syllex.syllabify("a ;eword\ns t ;eword\n", vowels=["a"], onsets=[]), ValueError,
      r'^<text>:2: word "s t" has no vowel'),
     (lambda: syllex.syllabify("a ;eword", vowels=["a"], onsets=[], to="xml"), ValueError,
