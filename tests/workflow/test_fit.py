@@ -128,7 +128,8 @@ def test_a_tiny_fit_runs_picks_compares_and_reruns_nothing(tmp_path):
     direct = table(tmp_path / "direct" / "comparison.tsv")[0]
     assert grid[3]["mean_r"] == direct["mean_r"]
     assert grid[3]["frank2010_E2_r"] == direct["frank2010_E2_r"]
-    fits = {r["experiment"]: r for r in table(tmp_path / "direct" / "fit.tsv")}
+    fits = {r["experiment"]: r for r in table(tmp_path / "direct" / "fit.tsv")
+            if r["kind"] != "reference"}
     assert grid[3]["frank2010_E3_r_low"] == fits["frank2010_E3"]["r_low"]
     best = table(out / "best.tsv")
     top = max(grid, key=lambda r: (float(r["mean_r"]), -float(r["mean_rmse"])))
@@ -136,8 +137,8 @@ def test_a_tiny_fit_runs_picks_compares_and_reruns_nothing(tmp_path):
         "overall", top["memory"], top["memory_sd"])
     compared = table(out / "comparison" / "comparison.tsv")
     assert [r["model"] for r in compared][0] == "default m=150 f=25"
-    assert [r["model"] for r in compared][-1] == "tp ftp"
-    assert "aslin1998_t" in compared[0]
+    assert [r["model"] for r in compared if r["kind"] != "reference"][-1] == "tp ftp"
+    assert "aslin1998_d" in compared[0]
     assert (out / "comparison" / "aslin1998.png").exists()
     assert (out / "plots" / "grid.png").read_bytes()[:4] == b"\x89PNG"
     leftovers = [name for _, dirs, files in os.walk(out) for name in dirs + files

@@ -28,6 +28,8 @@ def setting_row(config, definitions, args, name, scratch):
     row = dict(zip(f.SETTING_COLUMNS, map(f.number, setting)))
     row["mean_r"], row["mean_rmse"] = comparison["mean_r"], comparison["mean_rmse"]
     for fit in f.read_tsv(os.path.join(out, "fit.tsv")):
+        if fit["kind"] == "reference" or fit["experiment"] == "*":
+            continue  # the likelihood fit's rows: the references and the joint fit
         for column in ("r", "r_low", "r_high", "rmse"):
             row[f"{fit['experiment']}_{column}"] = fit[column]
     row["seconds"] = f"{seconds:.3f}"
