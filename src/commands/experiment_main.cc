@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
   addInteger(app, "--trials", options.battery.trials,
              "Score N trials drawn from the word-foil pairs (default 0: every pair once)", 0L);
   addInteger(app, "--threads", options.battery.threads,
-             "Threads (default 0: the cores this process may use)", 0);
+             "Threads, at most the cores this process may use (default 0: all of them)", 0);
   addInteger(app, "--bootstrap", options.battery.resamples, "Resamples of the bootstrap of r", 1);
   app.add_flag("--keep", options.battery.keep,
                "Keep each learner's stream (gold format) and test pairs in "

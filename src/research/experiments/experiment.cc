@@ -852,7 +852,10 @@ Battery runBattery(const std::vector<Experiment>& experiments, const std::vector
   const std::vector<double> fractions = keptFractions(models);
   std::vector<JobResult> results(jobs.size());
   std::atomic<bool> stop{false};
-  const int threads = options.threads > 0 ? options.threads : availableCores();
+  // More threads than cores would only wait, and each costs its stack and
+  // its allocation arena.
+  const int threads =
+      options.threads > 0 ? std::min(options.threads, availableCores()) : availableCores();
   parallelFor(
       jobs.size(), threads,
       [&](size_t j) {

@@ -148,13 +148,13 @@ constexpr long kMaxTrials = 1000000;            // a learner's trials
 constexpr double kMaxTrialScores = 1e8;         // trials kept over learners and models
 constexpr int kMaxResamples = 100000;           // of a bootstrap
 constexpr double kMaxBootstrapDraws = 1e9;      // resamples x (learners + people), all models
-constexpr int kMaxThreads = 256;                // more are pointless on any machine we know
+constexpr int kMaxThreads = 256;                // whatever the cores
 
 struct BatteryOptions {
   int learners = 100;
   uint64_t seed = 1;
   long trials = 0;       // 0: every word-foil pair of equal length
-  int threads = 0;       // 0: the cores this process may run on; at most kMaxThreads
+  int threads = 0;       // 0, or more than them: the cores this process may run on
   int resamples = 1000;  // of the bootstrap
   bool keep = false;     // keep each learner's stream and pairs
   RuleSearch search;     // of tau and epsilon
