@@ -66,11 +66,12 @@ std::string where(const Experiment& experiment, const Condition& condition) {
   return experiment.name + ", condition " + condition.name;
 }
 
-// A design's tokens, every word's count together.
-long designTokens(const LanguageOptions& options) {
-  if (options.frequencies.empty()) return options.tokens;
-  long total = 0;
-  for (long count : options.frequencies) total += count;
+// A design's tokens, every word's count together (in a double: counts given
+// may add up beyond a long).
+double designTokens(const LanguageOptions& options) {
+  if (options.frequencies.empty()) return static_cast<double>(options.tokens);
+  double total = 0;
+  for (long count : options.frequencies) total += static_cast<double>(count);
   return total;
 }
 
@@ -212,18 +213,23 @@ JobResult runJob(const Job& job, const std::vector<Experiment>& experiments,
     if (languageOptions.frequencies.empty()) languageOptions.balanced = true;
     const Language language = makeLanguage(languageOptions);
     const TestSet set = languageTestSet(language, condition.design.foils, job.seed);
+    // The pairs are counted before they are made: a design of thousands of
+    // words would hold millions.
+    const size_t all = countChoicePairs(set);
+    if (all == 0) throw LanguageError("no word and foil of the same length");
+    const size_t trials = options.trials > 0 ? static_cast<size_t>(options.trials) : all;
+    if (all > static_cast<size_t>(kMaxTrials) ||
+        static_cast<double>(trials) * learnersInAll * static_cast<double>(models.size()) >
+            kMaxTrialScores) {
+      throw UsageError(where(experiment, condition) + ": " + std::to_string(all) +
+                       " word-foil pairs and " + std::to_string(trials) +
+                       " trials a learner, over the budgets of " + std::to_string(kMaxTrials) +
+                       " pairs a learner and " + exactNumber(kMaxTrialScores) +
+                       " trials kept in a run (over the models and learners)");
+    }
     std::vector<ChoicePair> pairs = choicePairs(set);
-    if (pairs.empty()) throw LanguageError("no word and foil of the same length");
     if (options.trials > 0) {
       pairs = drawTrials(pairs, options.trials, streamSeed(job.seed, kTrialStream));
-    }
-    const double kept =
-        static_cast<double>(pairs.size()) * learnersInAll * static_cast<double>(models.size());
-    if (static_cast<long>(pairs.size()) > kMaxTrials || kept > kMaxTrialScores) {
-      throw UsageError(where(experiment, condition) + ": " + std::to_string(pairs.size()) +
-                       " trials a learner, over the budget of " + std::to_string(kMaxTrials) +
-                       " a learner and " + exactNumber(kMaxTrialScores) +
-                       " kept in a run: draw fewer with --trials");
     }
     const Corpus corpus = languageCorpus(language);
     std::unordered_map<std::string, int> ids;
@@ -757,6 +763,14 @@ std::vector<double> keptFractions(const std::vector<Model>& models) {
   return fractions;
 }
 
+void checkDesignBudget(const Design& design) {
+  const double tokens = designTokens(design.language);
+  if (tokens > kMaxConditionTokens) {
+    throw UsageError(exactNumber(tokens) + " tokens, over the budget of " +
+                     std::to_string(kMaxConditionTokens) + " a learner's stream");
+  }
+}
+
 void checkBattery(const std::vector<Experiment>& experiments, const std::vector<Model>& models,
                   const BatteryOptions& options) {
   if (options.learners < 1) throw UsageError("learners must be at least 1");
@@ -778,13 +792,12 @@ void checkBattery(const std::vector<Experiment>& experiments, const std::vector<
   for (const Experiment& experiment : experiments) {
     for (const Condition& condition : experiment.conditions) {
       const LanguageOptions& language = condition.design.language;
-      const long tokens = designTokens(language);
-      if (tokens > kMaxConditionTokens) {
-        throw UsageError(where(experiment, condition) + ": " + std::to_string(tokens) +
-                         " tokens, over the budget of " + std::to_string(kMaxConditionTokens) +
-                         " a learner's stream");
+      try {
+        checkDesignBudget(condition.design);
+      } catch (const UsageError& e) {
+        throw UsageError(where(experiment, condition) + ": " + e.what());
       }
-      runTokens += static_cast<double>(tokens) * options.learners;
+      runTokens += designTokens(language) * options.learners;
       learnersInAll += options.learners;
       people += static_cast<double>(condition.participants.size());
       // The lexicon's limit, told before any stream is built.

@@ -150,6 +150,10 @@ constexpr int kMaxResamples = 100000;           // of a bootstrap
 constexpr double kMaxBootstrapDraws = 1e9;      // resamples x (learners + people), all models
 constexpr int kMaxThreads = 256;                // whatever the cores
 
+// Throws UsageError when the design's stream is over kMaxConditionTokens,
+// before it is built.
+void checkDesignBudget(const Design& design);
+
 struct BatteryOptions {
   int learners = 100;
   uint64_t seed = 1;

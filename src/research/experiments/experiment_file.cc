@@ -172,9 +172,14 @@ class Reader {
   // with the line of its condition.
   void tryDesign(const YAML::Node& node, const Design& design) const {
     try {
+      checkDesignBudget(design);
+    } catch (const UsageError& e) {
+      fail(node, "tokens", e.what());
+    }
+    try {
       const Language language = makeLanguage(design.language);
       const TestSet set = languageTestSet(language, design.foils, 1);
-      if (choicePairs(set).empty()) fail(node, "foils", "no word and foil of the same length");
+      if (countChoicePairs(set) == 0) fail(node, "foils", "no word and foil of the same length");
     } catch (const LanguageError& e) {
       fail(node, "", std::string("the design cannot be built: ") + e.what());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 std::vector<ChoicePair> choicePairs(const TestSet& set) {
   std::vector<ChoicePair> pairs;
@@ -9,6 +10,17 @@ std::vector<ChoicePair> choicePairs(const TestSet& set) {
     for (size_t f = 0; f < set.foils.size(); ++f) {
       if (set.words[w].size() == set.foils[f].size()) pairs.push_back({w, f});
     }
+  }
+  return pairs;
+}
+
+size_t countChoicePairs(const TestSet& set) {
+  std::map<size_t, size_t> foils;  // by length
+  for (const Word& foil : set.foils) ++foils[foil.size()];
+  size_t pairs = 0;
+  for (const Word& word : set.words) {
+    const auto found = foils.find(word.size());
+    if (found != foils.end()) pairs += found->second;
   }
   return pairs;
 }

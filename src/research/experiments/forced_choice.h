@@ -26,6 +26,9 @@ struct ChoicePair {
 // words in their order, then foils in theirs.
 std::vector<ChoicePair> choicePairs(const TestSet& set);
 
+// How many pairs choicePairs gives, without making them.
+size_t countChoicePairs(const TestSet& set);
+
 // trials pairs drawn as an experiment's trial list is made: the pairs in a
 // random order, then again in a new one, until there are enough (so each pair
 // comes trials / pairs times, or once more). Seeded.
