@@ -31,7 +31,8 @@ def definition_text(path, stream):
         text = f.read()
     if stream is not None:
         text = re.sub(r"(?m)^(\s*stream:\s*)[A-Za-z-]+", r"\g<1>" + stream, text)
-    return text
+    # The scratch copy needs no participants (their table stays beside the original).
+    return re.sub(r"(?m)^\s*participants:.*\n", "", text)
 
 
 def kept_streams(bin_dir, definition, learners, seed, work):
