@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,31 @@ TEST(ParserTest, RefusesSizesAndParameters) {
   EXPECT_THROW(drawn.hear({0, 1}, {1}), std::invalid_argument);
   EXPECT_THROW(drawn.hear({0, 1}, {1, 1, 2}), std::invalid_argument);
   EXPECT_THROW(drawn.hear({0, -1}, {2}), std::invalid_argument);
+}
+
+TEST(ParserTest, ReadsSizeFilesAndReportsProgress) {
+  // Blanks around a size, a carriage return, leading zeros and blank lines
+  // are fine; the refusals are the command's end-to-end case.
+  EXPECT_EQ(parsePerceptSizes("2\r\n 007 \n\n\t1", "s.txt"), (std::vector<int>{2, 7, 1}));
+  EXPECT_EQ(parsePerceptSizes("", "s.txt"), std::vector<int>());
+
+  // 10,000 syllables, one a cycle: progress between cycles, every 4096 and
+  // at the end; what it throws stops the stream there, those cycles heard.
+  Stream s;
+  for (int i = 0; i < 10000; ++i) s.syllables.push_back(i % 7);
+  s.ends = {5000, 10000};
+  std::vector<size_t> done;
+  Parser parser = replaying(ParserParameters(), std::vector<int>(10000, 1));
+  parser.hear(s.syllables, s.ends, nullptr, [&](size_t heard, size_t total) {
+    EXPECT_EQ(total, 10000u);
+    done.push_back(heard);
+  });
+  EXPECT_EQ(done, (std::vector<size_t>{4096, 8192, 10000}));
+  Parser stopped = replaying(ParserParameters(), std::vector<int>(10000, 1));
+  EXPECT_THROW(stopped.hear(s.syllables, s.ends, nullptr,
+                            [](size_t, size_t) { throw std::runtime_error("stop"); }),
+               std::runtime_error);
+  EXPECT_EQ(stopped.cycles(), 4096);
 }
 
 // The definition written out as plainly as possible: units in a map, every
