@@ -537,11 +537,18 @@ ParserRun runParser(Corpus corpus, const ParserParameters& parameters, const Per
   return ParserRun{std::move(parser), mode, std::move(corpus), seconds};
 }
 
+std::string parserUnitName(const std::vector<int>& syllables,
+                           const std::vector<std::string>& inventory) {
+  std::string name;
+  for (int s : syllables) name += inventory.at(static_cast<size_t>(s)) + '/';
+  return name;
+}
+
 std::string parserShaperTsv(const Parser& parser, const std::vector<std::string>& inventory) {
   std::string tsv = "unit\tweight\tsyllables\n";
   for (const ParserUnit& unit : parser.shaper()) {
-    for (int s : unit.syllables) tsv += inventory.at(static_cast<size_t>(s)) + '/';
-    tsv += '\t' + exactNumber(unit.weight) + '\t' + std::to_string(unit.syllables.size()) + '\n';
+    tsv += parserUnitName(unit.syllables, inventory) + '\t' + exactNumber(unit.weight) + '\t' +
+           std::to_string(unit.syllables.size()) + '\n';
   }
   return tsv;
 }

@@ -287,8 +287,13 @@ struct ParserRun {
 ParserRun runParser(Corpus corpus, const ParserParameters& parameters, const PerceptSizes& sizes,
                     SegmentationMode mode, const Parser::Progress& progress = Parser::Progress());
 
-// The shaper as TSV "unit weight syllables", heaviest first: unit in the
-// learner's name form (pa/bi/ku/), syllables the ids' texts in inventory.
+// A unit written as the learner's words are named (pa/bi/ku/): the texts of
+// its syllable ids in inventory, each closed by "/".
+std::string parserUnitName(const std::vector<int>& syllables,
+                           const std::vector<std::string>& inventory);
+
+// The shaper as TSV "unit weight syllables", heaviest first, units named as
+// above.
 std::string parserShaperTsv(const Parser& parser, const std::vector<std::string>& inventory);
 
 // A test item's weight in the shaper and its score, the weight over the sum
