@@ -78,3 +78,32 @@ learn.__doc__ = _syllex.learn.__doc__.replace(
 progress: a bar of the syllables learnt, for a call over a second long, at a
 terminal or in a notebook (None, the default), always (True) or never
 (False); see syllex.progress."""
+
+
+def score_names():
+    """The twelve scores of evaluate() and syllex-eval, in their order."""
+    return list(_syllex.evaluate([["a"]], [["a"]]))
+
+
+# A call that names each choice, and so lists its names when refused.
+_CHOICES = {
+    "measure": lambda name: _syllex.tp("a/b/\n", measure=name),
+    "threshold": lambda name: _syllex.tp("a/b/\n", threshold=name),
+    "format": lambda name: _syllex.tp("a/b/\n", format=name),
+    "segmentation": lambda name: _syllex.learn("a/b/\n", segmentation=name),
+    "baseline": lambda name: _syllex.baseline("a/b/\n", kind=name),
+}
+
+
+def choices(what):
+    """The names a choice of the library takes, in its order: 'measure' and
+    'threshold' (tp), 'format' (of a corpus), 'segmentation' (learn) or
+    'baseline' (its kinds). The library's own list, as it refuses a name it
+    does not know."""
+    unknown = "?"
+    try:
+        _CHOICES[what](unknown)
+    except ValueError as error:
+        names = _re.findall(r'"([^"]*)"', str(error))
+        return names[:-1] if names and names[-1] == unknown else names
+    raise RuntimeError(f"{what}: the library took a name it should refuse")
