@@ -42,6 +42,7 @@ table { border-collapse: collapse; margin: 0.5em 0 1em; font-size: 0.9em; }
 th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
 th { background: #f2f2f2; } td.number { text-align: right; font-variant-numeric: tabular-nums; }
 caption { caption-side: top; text-align: left; font-weight: bold; padding: 0.3em 0; }
+div.wide { overflow-x: auto; }
 img.figure { max-width: 100%; height: auto; border: 1px solid #eee; }
 code { background: #f5f5f5; padding: 0.1em 0.3em; word-break: break-all; }
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }
@@ -97,7 +98,7 @@ def table_html(table, caption=None, drop=(), max_rows=MAX_ROWS, link=None):
         return f'<p class="note">{len(table)} rows, too many to show here{where}.</p>\n'
     numbers = numeric_columns(table)
     source = f' data-source="{escape(os.path.basename(table.path))}"' if table.path else ""
-    lines = [f"<table{source}>"]
+    lines = [f'<div class="wide"><table{source}>']
     if caption:
         lines.append(f"<caption>{caption}</caption>")
     lines.append("<tr>" + "".join(f"<th>{escape(c)}</th>" for c in columns) + "</tr>")
@@ -111,7 +112,7 @@ def table_html(table, caption=None, drop=(), max_rows=MAX_ROWS, link=None):
             else:
                 cells.append(f"<td>{escape(field)}</td>")
         lines.append("<tr>" + "".join(cells) + "</tr>")
-    lines.append("</table>")
+    lines.append("</table></div>")
     return "\n".join(lines) + "\n"
 
 
