@@ -27,6 +27,7 @@ import math
 import os
 import sys
 import textwrap
+import warnings
 
 import matplotlib
 import matplotlib.colors
@@ -84,12 +85,20 @@ class Style:
     def figure(self, size=None):
         return Figure(figsize=size or self.size, dpi=self.dpi, layout="constrained")
 
+    def rc(self):
+        """The house style's settings, text and lines shrunk in a figure
+        smaller than a slide's (down to half), so that they still fit."""
+        scale = max(0.5, min(1.0, self.size[0] / SIZE[0], self.size[1] / SIZE[1]))
+        return {key: value * scale if key.endswith(("size", "width")) and not isinstance(
+            value, str) else value for key, value in RC.items()}
+
 
 def styled(function):
-    """Runs a drawing function in the house style (rc settings are read as
-    artists are made)."""
+    """Runs a drawing function in the house style of its style= (rc settings
+    are read as artists are made)."""
     def draw(*args, **kwargs):
-        with matplotlib.rc_context(RC):
+        kwargs["style"] = kwargs.get("style") or Style()
+        with matplotlib.rc_context(kwargs["style"].rc()):
             return function(*args, **kwargs)
     draw.__name__, draw.__doc__ = function.__name__, function.__doc__
     return draw
@@ -121,7 +130,9 @@ def render(figure, extension):
     """The figure's bytes in a format (png, svg)."""
     buffer = io.BytesIO()
     metadata = {"Date": None} if extension == "svg" else None
-    with matplotlib.rc_context(RC):
+    with matplotlib.rc_context(RC), warnings.catch_warnings():
+        # A figure too small for its texts is still drawn, as well as it fits.
+        warnings.filterwarnings("ignore", "constrained_layout not applied")
         figure.savefig(buffer, format=extension, dpi=figure.dpi, metadata=metadata)
     return buffer.getvalue()
 
@@ -175,6 +186,11 @@ def people_count(row):
     return int(n) if math.isfinite(n) and n >= 1 else PEOPLE_DEFAULT
 
 
+def tick_points():
+    size = matplotlib.rcParams["xtick.labelsize"]
+    return float(size) if isinstance(size, (int, float)) else RC["xtick.labelsize"]
+
+
 class Axis:
     """Where conditions go on x: their values on a numeric axis (a log one
     when they span a factor of 10 or more), else their order; and the small
@@ -217,7 +233,7 @@ class Axis:
             # Labels that would touch are turned: a character is about 0.6
             # of the font's size wide.
             room = (places[b] - places[a]) / spread * width * 0.85 if spread > 0 else width
-            need = (len(labels[a]) + len(labels[b])) / 2 * 0.6 * RC["xtick.labelsize"] / 72
+            need = (len(labels[a]) + len(labels[b])) / 2 * 0.6 * tick_points() / 72
             if room < need + 0.08:
                 axes.tick_params(axis="x", labelrotation=45)
                 break

@@ -128,10 +128,11 @@ class Reader {
 
   std::string name(const YAML::Node& node, const std::string& key) const {
     const std::string value = text(node, key);
+    if (value == "." || value == "..") {
+      fail(node, key, "\"" + value + "\" names a folder, not an experiment or a condition");
+    }
     if (!isPlainName(value)) {
-      fail(node, key,
-           "use letters, digits, '.', '_' and '-' only, and not . or .. alone, not \"" + value +
-               "\"");
+      fail(node, key, "use letters, digits, '.', '_' and '-' only, not \"" + value + "\"");
     }
     return value;
   }
@@ -396,7 +397,8 @@ const char kDefinitionEnding[] = ".yaml";
 }  // namespace
 
 bool isDefinitionName(const std::string& argument) {
-  return isPlainName(argument) && !endsWith(argument, ".yaml") && !endsWith(argument, ".yml");
+  return isPlainName(argument) && argument != "-" && !endsWith(argument, ".yaml") &&
+         !endsWith(argument, ".yml");
 }
 
 std::vector<ShippedDefinition> shippedDefinitions(const std::vector<std::string>& folders) {
