@@ -133,6 +133,10 @@ def render(figure, extension):
     with matplotlib.rc_context(RC), warnings.catch_warnings():
         # A figure too small for its texts is still drawn, as well as it fits.
         warnings.filterwarnings("ignore", "constrained_layout not applied")
+        if figure.get_layout_engine() is not None:
+            # Laid out once, the same in every format.
+            figure.draw_without_rendering()
+            figure.set_layout_engine("none")
         figure.savefig(buffer, format=extension, dpi=figure.dpi, metadata=metadata)
     return buffer.getvalue()
 

@@ -53,9 +53,16 @@ POLICY = "default-src 'none'; img-src data:; style-src 'unsafe-inline'"
 
 
 def escape(value):
+    """Text for HTML; bytes that are not UTF-8 (in a table, or surrogate
+    escapes from the library's JSON) show as U+FFFD."""
     if isinstance(value, bytes):
         value = value.decode("utf-8", errors="replace")
-    return html.escape(str(value).encode("utf-8", errors="replace").decode("utf-8"))
+    value = str(value)
+    try:
+        value = value.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+    except UnicodeEncodeError:
+        value = value.encode("utf-8", "replace").decode("utf-8")
+    return html.escape(value)
 
 
 def rounded(field, digits=DIGITS):
