@@ -44,7 +44,7 @@ TEST(ExperimentFileTest, RefusesWhatWouldRunAsSomethingElse) {
        "d.yaml:8: word_lengths: give words or word_lengths, not both: they conflict"},
       // A second document would be ignored.
       {kHead + "      - {value: 1, " + kHuman + "}\n---\ncitation: d\n",
-       "d.yaml:10: a second YAML document (after ---): give one a file"},
+       "d.yaml:9: a second YAML document (after ---): give one a file"},
       // Numbers people cannot have given.
       {kHead + "      - {value: 1, human: {n: 1, percent_correct: 1000, sem: 1}}\n",
        "d.yaml:8: percent_correct: expected a number from 0 to 100, not \"1000\""},

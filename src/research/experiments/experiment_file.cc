@@ -1,5 +1,6 @@
 #include "research/experiments/experiment_file.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "research/core/input.h"
 #include "research/formats/corpus.h"
@@ -19,6 +21,24 @@ namespace {
 const std::set<std::string> kDesignKeys = {
     "words",      "word_lengths",        "inventory", "tokens", "frequencies",
     "rare_apart", "words_per_utterance", "stream",    "foils"};
+
+// The events of a YAML document, but for where it starts: none is kept.
+class DocumentStarts : public YAML::EventHandler {
+ public:
+  int line = 0;
+  void OnDocumentStart(const YAML::Mark& mark) override { line = mark.line; }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                  YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+};
 
 // Reading one file: every error names it, the line and the key.
 class Reader {
@@ -327,18 +347,24 @@ class Reader {
     return model;
   }
 
-  // The file's one YAML document; a second would be ignored unseen.
+  // The file's one YAML document; a second would be ignored unseen. The
+  // documents are counted by events, two at most: yaml-cpp's LoadAll can
+  // go on making empty documents without end on some malformed input.
   YAML::Node load(const std::string& text) const {
-    std::vector<YAML::Node> documents;
+    YAML::Node root;
     try {
-      documents = YAML::LoadAll(text);
+      root = YAML::Load(text);
+      std::istringstream in(text);
+      YAML::Parser parser(in);
+      DocumentStarts starts;
+      if (parser.HandleNextDocument(starts) && parser.HandleNextDocument(starts)) {
+        throw InputError(name_, starts.line + 1,
+                         "a second YAML document (after ---): give one a file");
+      }
     } catch (const YAML::ParserException& e) {
       throw InputError(name_, e.mark.line + 1, "not YAML: " + e.msg);
     }
-    if (documents.size() > 1) {
-      fail(documents[1], "", "a second YAML document (after ---): give one a file");
-    }
-    return documents.empty() ? YAML::Node() : documents[0];
+    return root;
   }
 
  private:
