@@ -53,6 +53,11 @@ std::string programFolder() {
   return program.substr(0, program.rfind('/'));
 }
 
+// FOLDER/../RELATIVE without the "..": /usr/bin/../share is /usr/share.
+std::string besideProgram(const std::string& relative) {
+  return (std::filesystem::path(programFolder()) / relative).lexically_normal().string();
+}
+
 bool isFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // Whether this program runs from its build folder.
@@ -71,7 +76,7 @@ bool inBuildTree() {
 std::vector<std::string> definitionFolders() {
   std::vector<std::string> folders;
   if (inBuildTree()) folders.push_back(std::string(SYLLEX_SOURCE_DIR) + "/experiments");
-  folders.push_back(programFolder() + "/../share/syllex/experiments");
+  folders.push_back(besideProgram("../share/syllex/experiments"));
   return folders;
 }
 
@@ -81,17 +86,17 @@ std::vector<std::string> definitionFolders() {
 // or the interpreter's own folder), or share/syllex/python/syllex when the
 // commands were installed without the module.
 std::string pageModules() {
-  const std::string folder = programFolder();
   const std::string version = SYLLEX_PYTHON_VERSION;
   for (const std::string& candidate :
-       {folder + "/python/syllex", folder + "/../lib/python3/dist-packages/syllex",
-        folder + "/../lib/python" + version + "/dist-packages/syllex",
-        folder + "/../lib/python" + version + "/site-packages/syllex",
-        folder + "/../share/syllex/python/syllex"}) {
+       {besideProgram("python/syllex"), besideProgram("../lib/python3/dist-packages/syllex"),
+        besideProgram("../lib/python" + version + "/dist-packages/syllex"),
+        besideProgram("../lib/python" + version + "/site-packages/syllex"),
+        besideProgram("../share/syllex/python/syllex")}) {
     if (isFile(candidate + "/figures.py") && isFile(candidate + "/report.py")) return candidate;
   }
   throw OutputError("the package syllex's figures.py and report.py are not installed beside " +
-                    folder + "; --no-figures --no-report skips the figures and the report");
+                    programFolder() +
+                    "; --no-figures --no-report skips the figures and the report");
 }
 
 // Each argument a definition: a path, or the name of a shipped one.
