@@ -472,8 +472,8 @@ int main(int argc, char** argv) {
   addInteger(app, "--bootstrap", options.battery.resamples, "Resamples of the bootstrap of r", 1);
   app.add_flag("--keep", options.battery.keep,
                "Keep each learner's stream (gold format) and test pairs in "
-               "DIR/keep/EXPERIMENT/CONDITION/SEED.txt and SEED.pairs.tsv, in place of an "
-               "earlier run's");
+               "DIR/keep/EXPERIMENT/CONDITION/SEED.txt and SEED.pairs.tsv, in place of those "
+               "an earlier run listed in DIR/.syllex-kept");
   app.add_flag("--no-figures{false}", options.figures, "Write no figure");
   app.add_flag("--no-report{false}", options.report, "Write no report.html");
   app.add_option("--figure-size", options.figureSize,
@@ -481,9 +481,12 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->expected(2)
       ->type_name("W,H")
-      ->check(CLI::Range(0.5, 100.0));
+      ->check(CLI::Range(0.5, 100.0))
+      ->default_str("");
   app.add_option("--dpi", options.dpi, "The figures' dots an inch (default 150)")
-      ->check(CLI::Range(10.0, 2400.0));
+      ->type_name("N")
+      ->check(CLI::Range(10.0, 2400.0))
+      ->default_str("");
   app.add_flag("-q,--quiet", options.quiet, "No progress bar; only errors on standard error");
   const std::vector<std::string> arguments(argv, argv + argc);
   return runCommand(app, argc, argv, [&] { return experiment(options, app, arguments); });
