@@ -95,6 +95,7 @@ def test_the_predictive_interval_is_that_of_a_sample_of_people():
 
 
 def test_progress_shows_only_where_asked(capsys):
+    pytest.importorskip("tqdm")
     with progress.reporting(None, "learners"):
         assert progress.current() is None  # standard error is not a terminal here
     with progress.reporting(False, "learners"):
@@ -108,6 +109,7 @@ def test_progress_shows_only_where_asked(capsys):
 
 
 def test_experiment_shows_its_progress_when_asked(capfd):
+    pytest.importorskip("tqdm")
     syllex.experiment("saffran1996", model="tp", learners=2, progress=True)
     assert "learners" in capfd.readouterr().err
     syllex.experiment("saffran1996", model="tp", learners=2)
