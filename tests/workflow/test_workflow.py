@@ -137,7 +137,8 @@ def test_commands_enough_for_the_configuration_pass(tmp_path):
 
 
 def test_leftovers_are_removed_by_their_names_beside_the_targets_only(tmp_path):
-    killed = [tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34", tmp_path / ".tmp-runs.tsv.x7y8z9w0"]
+    killed = [tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34",
+              tmp_path / ".tmp-runs.tsv.x7y8z9w0"]
     (killed[0] / "m1_f1").mkdir(parents=True)
     (killed[0] / "m1_f1" / "lexicon.tsv").write_text("")
     killed[1].write_text("half")

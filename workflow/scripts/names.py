@@ -22,7 +22,8 @@ def module(bin_folder=""):
     except (ImportError, AttributeError) as error:
         raise ConfigError(f"the workflow takes the names of scores and measures from the Python "
                           f"module syllex, which cannot be imported ({error}); build it beside "
-                          f"the commands (make, with Debian's pybind11-dev) or install it") from None
+                          "the commands (make, with Debian's pybind11-dev) or install "
+                          "it") from None
     return syllex
 
 
