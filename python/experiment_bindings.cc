@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interrupt.h"
+#include "progress.h"
 #include "research/experiments/experiment.h"
 #include "research/experiments/experiment_file.h"
 #include "research/experiments/models.h"
@@ -207,11 +207,11 @@ void bindExperiment(py::module_& m) {
         options.resamples = bootstrap;
         options.threads = threads.is_none() ? 0 : threads.cast<int>();
         auto result = std::make_unique<PyBattery>();
-        InterruptCheck interrupted;
+        ProgressCheck interrupted;
         {
           py::gil_scoped_release released;
-          result->battery =
-              runBattery(experiments, list, options, [&](long, long) { interrupted(); });
+          result->battery = runBattery(experiments, list, options,
+                                       [&](long done, long total) { interrupted(done, total); });
         }
         return result;
       },

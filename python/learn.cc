@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversions.h"
-#include "interrupt.h"
+#include "progress.h"
 #include "records.h"
 #include "research/evaluation/scores.h"
 #include "research/learner/run.h"
@@ -33,11 +33,11 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
   options.mode = choiceNamed<SegmentationMode>(segmentation, "segmentation");
   const Format format = formatNamed(formatName);
   const Input input = readInputObject(corpus, "corpus", "<text>");
-  InterruptCheck interrupted;
+  ProgressCheck interrupted;
   {
     py::gil_scoped_release released;
     result->run = learnCorpus(parsed(input, format), options, input.name, result->messages.stream(),
-                              [&](long, long) { interrupted(); });
+                              [&](long done, long total) { interrupted(done, total); });
   }
   result->messages.finish();
   warnMessages(result->messages, 0, true);

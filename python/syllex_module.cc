@@ -2,8 +2,9 @@
 // rooms: text.h (text and inputs), records.h (what the learner gives back),
 // learn.h (learn, evaluate, Run), stepping.h (Learner), parameters.h (the
 // parameter file), reference_bindings.h (reference segmenters,
-// syllabification, statistics), experiment_bindings.h (the experiment
-// battery). The package syllex (python/syllex/) re-exports it.
+// syllabification, statistics), parser_bindings.h (PARSER),
+// experiment_bindings.h (the experiment battery). The package syllex
+// (python/syllex/) re-exports it.
 //
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
@@ -12,10 +13,11 @@
 #include "experiment_bindings.h"
 #include "learn.h"
 #include "parameters.h"
+#include "parser_bindings.h"
 #include "records.h"
 #include "reference_bindings.h"
-#include "research/formats/corpus.h"
 #include "research/core/errors.h"
+#include "research/formats/corpus.h"
 #include "stepping.h"
 
 namespace py = pybind11;
@@ -56,6 +58,7 @@ PYBIND11_MODULE(_syllex, m) {
   syllex_python::bindLearner(m);
   syllex_python::bindParameters(m);
   syllex_python::bindReferences(m);
+  syllex_python::bindParser(m);
   syllex_python::bindExperiment(m);
   m.attr("__name__") = importedAs;
 }

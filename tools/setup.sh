@@ -9,18 +9,21 @@
 # module and the workflow included (make test); pip: pip install . into a
 # virtual environment of /usr/bin/python3, offline; workflow: run the
 # Snakemake workflow; slurm: start a single-node Slurm (workflow/ci.sh); ci:
-# all of it, with the sanitizers, valgrind and the fuzzers (.ci/run).
+# all of it, with the sanitizers, valgrind, the fuzzers and headless Chromium
+# for report.html (.ci/run).
 # As root it runs apt-get, otherwise sudo apt-get; when neither is possible
 # it prints the apt-get line to run and exits 1.
 set -euo pipefail
 
 demo=(cmake g++ libcli11-dev libyaml-cpp-dev python3 python3-matplotlib python3-dev pybind11-dev)
 workflow=(snakemake python3-pandas python3-matplotlib python3-yaml)
-test=("${demo[@]}" libgtest-dev python3-pybind11 python3-pytest "${workflow[@]}")
+test=("${demo[@]}" libgtest-dev python3-pybind11 python3-pytest python3-tqdm "${workflow[@]}")
 pip=(cmake g++ libcli11-dev libyaml-cpp-dev python3-dev pybind11-dev python3-pybind11 python3-venv
   python3-setuptools python3-wheel python3-pandas)
 slurm=(slurm-wlm munge)
-ci=("${test[@]}" "${pip[@]}" git valgrind clang libclang-rt-14-dev "${slurm[@]}")
+# report.html opened as a reader would (tests/browser/check_report.py).
+browser=(chromium chromium-driver python3-selenium)
+ci=("${test[@]}" "${pip[@]}" git valgrind clang libclang-rt-14-dev "${slurm[@]}" "${browser[@]}")
 
 purpose=${1:-}
 case $purpose in

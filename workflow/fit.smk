@@ -9,22 +9,28 @@
 #   snakemake -s workflow/fit.smk --configfile C --profile workflow/profiles/slurm
 #
 # settings (groups of settings_per_job settings) -> gather (grid.tsv,
-# best.tsv, models.yaml) -> plot_grid, compare.
+# best.tsv, models.yaml) -> plot_grid, compare -> page (report.html).
 import os
 import shlex
 import sys
 
 sys.path.insert(0, os.path.join(workflow.basedir, "scripts"))
+import checks
 import fit_workflow as f
+import scratch
+import syllex_path
 
 try:
     C = f.normalize(config)
-    f.check_commands(C)
-except f.ConfigError as error:
+    f.check_fit_commands(C)
+except checks.ConfigError as error:
     raise WorkflowError(f"configuration: {error}")
 
 PY = shlex.quote(sys.executable)
 SCRIPTS = os.path.join(workflow.basedir, "scripts")
+# The package syllex's figures and report, from the source tree.
+PAGES = shlex.quote(syllex_path.FOLDER)
+FIGURES = " ".join(shlex.quote(option) for option in C["figures"])
 R = C["results"]
 BATCHES = f.batches(C)
 
@@ -39,13 +45,22 @@ def job(name):
     return lambda wc: name.format(**dict(wc.items()))
 
 
-localrules: all, gather
+localrules: all, gather, page
+
+
+def targets():
+    """Every output of the rules: a killed job's temporary names sit beside
+    them, and only there."""
+    return ([f"{R}/runs/{batch}.tsv" for batch in BATCHES]
+            + [f"{R}/{name}" for name in ("grid.tsv", "best.tsv", "models.yaml", "report.html",
+                                          "plots/grid.png", "plots/grid.svg", "comparison")])
 
 
 # A job killed hard (Slurm's time limit, kill -9) leaves its temporary file
-# or folder behind; no job runs yet, so whatever is there is such a leftover.
+# or folder beside its target; no job runs yet, so such a name is a
+# leftover. Nothing else is touched.
 onstart:
-    for path in f.w.remove_leftovers(R):
+    for path in scratch.remove_leftovers(targets()):
         print(f"removed {path}, left by a job that was killed", file=sys.stderr)
 
 
@@ -55,6 +70,7 @@ rule all:
         f"{R}/best.tsv",
         f"{R}/plots/grid.png",
         f"{R}/comparison",
+        f"{R}/report.html",
 
 
 rule settings:
@@ -98,7 +114,7 @@ rule plot_grid:
     params:
         job=job("fit_plot_grid"),
     shell:
-        "MPLBACKEND=Agg {PY} {SCRIPTS}/fit_plot.py {input.grid:q} {input.best:q} {R}/plots"
+        "{PY} {PAGES}/figures.py fit {input.grid:q} {input.best:q} {R}/plots {FIGURES}"
 
 
 rule compare:
@@ -110,9 +126,26 @@ rule compare:
     threads: C["threads"]
     params:
         job=job("fit_compare"),
-        tool=shlex.quote(f.tool(C, "syllex-experiment")),
+        tool=shlex.quote(checks.tool(C, "syllex-experiment")),
         definitions=" ".join(shlex.quote(d) for d in C["compare"]["definitions"]),
     shell:
         "{params.tool} {params.definitions} --models {input.models:q}"
         " --learners {C[compare][learners]} --seed {C[seed]} --bootstrap {C[bootstrap]}"
-        " --threads {threads} --quiet --output {output:q} > /dev/null"
+        " --threads {threads} {FIGURES} --quiet --output {output:q} > /dev/null"
+
+
+# One page of it all: the configuration, the best settings, the grid and the
+# comparison (whose own page syllex-experiment wrote).
+rule page:
+    input:
+        grid=f"{R}/grid.tsv",
+        best=f"{R}/best.tsv",
+        plots=[f"{R}/plots/grid.png", f"{R}/plots/grid.svg"],
+        comparison=f"{R}/comparison",
+    output:
+        f"{R}/report.html",
+    run:
+        import atomic
+        import report as pages
+
+        atomic.write(output[0], pages.fit_page(R, config, ranked_by="mean_r"))

@@ -1,8 +1,109 @@
 # The package syllex: the compiled module _syllex, whose names, docs and
-# version it re-exports as its own, and the shipped experiment definitions in
-# experiments/. Pure-Python modules of the package sit beside this file.
+# version it re-exports as its own; the shipped experiment definitions in
+# experiments/; and pure-Python modules beside this file (figures, report,
+# progress, tables, atomic).
+import importlib.resources as _resources
+import os as _os
+import pathlib as _pathlib
+import re as _re
+
 from . import _syllex
 from ._syllex import *  # noqa: F401,F403
+from . import progress as _progress
 
 __doc__ = _syllex.__doc__
 __version__ = _syllex.__version__
+
+# A definition's name, as the commands take it (experiment_file.h,
+# isDefinitionName): letters, digits, '.', '_' and '-', not . or .. and
+# without the .yaml ending. No YAML definition is such a text.
+_DEFINITION_NAME = _re.compile(r"(?!\.\.?$)(?!.*\.ya?ml$)[A-Za-z0-9._-]+")
+
+
+def experiments_folder():
+    """The folder of the shipped experiment definitions (NAME.yaml)."""
+    return _resources.files(__name__) / "experiments"
+
+
+def shipped_experiments():
+    """The names of the shipped experiment definitions, sorted."""
+    return sorted(entry.name[:-5] for entry in experiments_folder().iterdir()
+                  if entry.name.endswith(".yaml") and _DEFINITION_NAME.fullmatch(entry.name[:-5]))
+
+
+def _definition(item):
+    """A shipped definition's name as the path of its file; anything else as
+    it is (a str of YAML text is a definition itself)."""
+    if isinstance(item, str) and _DEFINITION_NAME.fullmatch(item):
+        path = experiments_folder() / f"{item}.yaml"
+        if not path.is_file():
+            raise ValueError(f"{item}: no shipped experiment definition of that name (shipped: "
+                             f"{', '.join(shipped_experiments())}); a str of YAML text is a "
+                             "definition itself, an os.PathLike a file")
+        return _pathlib.Path(_os.fspath(path))
+    return item
+
+
+def experiment(definitions, *, progress=None, **options):
+    if not isinstance(definitions, (str, bytes, _os.PathLike)):
+        try:
+            definitions = [_definition(item) for item in definitions]
+        except TypeError:
+            pass  # not a list: the compiled module says what it takes
+    else:
+        definitions = _definition(definitions)
+    with _progress.reporting(progress, "learners"):
+        return _syllex.experiment(definitions, **options)
+
+
+experiment.__wrapped__ = _syllex.experiment
+experiment.__doc__ = _syllex.experiment.__doc__.replace(
+    "experiment(definitions, *, ", "experiment(definitions, *, progress=None, ", 1) + """
+
+A definition may also be the name of a shipped one ('frank2010';
+shipped_experiments() lists them). progress: a bar of the learners done at a
+terminal or in a notebook (None, the default), always (True) or never
+(False); see syllex.progress."""
+
+
+def learn(corpus, *, progress=None, **options):
+    with _progress.reporting(progress, "syllables", delay=1.0):
+        return _syllex.learn(corpus, **options)
+
+
+learn.__wrapped__ = _syllex.learn
+learn.__doc__ = _syllex.learn.__doc__.replace(
+    "learn(corpus, *, ", "learn(corpus, *, progress=None, ", 1) + """
+
+progress: a bar of the syllables learnt, for a call over a second long, at a
+terminal or in a notebook (None, the default), always (True) or never
+(False); see syllex.progress."""
+
+
+def score_names():
+    """The twelve scores of evaluate() and syllex-eval, in their order."""
+    return list(_syllex.evaluate([["a"]], [["a"]]))
+
+
+# A call that names each choice, and so lists its names when refused.
+_CHOICES = {
+    "measure": lambda name: _syllex.tp("a/b/\n", measure=name),
+    "threshold": lambda name: _syllex.tp("a/b/\n", threshold=name),
+    "format": lambda name: _syllex.tp("a/b/\n", format=name),
+    "segmentation": lambda name: _syllex.learn("a/b/\n", segmentation=name),
+    "baseline": lambda name: _syllex.baseline("a/b/\n", kind=name),
+}
+
+
+def choices(what):
+    """The names a choice of the library takes, in its order: 'measure' and
+    'threshold' (tp), 'format' (of a corpus), 'segmentation' (learn) or
+    'baseline' (its kinds). The library's own list, as it refuses a name it
+    does not know."""
+    unknown = "?"
+    try:
+        _CHOICES[what](unknown)
+    except ValueError as error:
+        names = _re.findall(r'"([^"]*)"', str(error))
+        return names[:-1] if names and names[-1] == unknown else names
+    raise RuntimeError(f"{what}: the library took a name it should refuse")

@@ -1,14 +1,15 @@
 // syllex-experiment: runs experiment definitions on simulated learners and
-// compares them with the human results.
+// compares them with the human results; writes the tables, a figure per
+// experiment and a report page to its folder (run_folder.h: what a run owns
+// there).
 #include <limits.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,19 +17,16 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "commands/command_line.h"
 #include "commands/output.h"
 #include "research/core/input.h"
+#include "research/core/json.h"
 #include "research/core/numbers.h"
 #include "research/experiments/experiment.h"
 #include "research/experiments/experiment_file.h"
-
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "run_folder.h"
 
 namespace {
 
@@ -45,86 +43,101 @@ struct Options {
   std::string models;
   BatteryOptions battery;
   bool figures = true;
+  bool report = true;
+  bool list = false;
+  std::vector<double> figureSize;  // inches, W and H; empty: the figures' own
+  double dpi = 0;                  // 0: the figures' own
   bool quiet = false;
 };
 
-// The figures' script is installed beside the program (the build folder), or
-// in ../share/syllex for an installed package.
-std::string figuresScript() {
+const std::vector<std::string> kTables = {"experiments.tsv", "learners.tsv", "conditions.tsv",
+                                          "fit.tsv",         "lengths.tsv",  "comparison.tsv"};
+
+// The folder this program is in, links followed.
+std::string programFolder() {
   char path[PATH_MAX];
   const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path - 1);
   const std::string program = size > 0 ? std::string(path, static_cast<size_t>(size)) : "";
-  const std::string folder = program.substr(0, program.rfind('/'));
-  for (const std::string& candidate : {folder + "/syllex_experiment_figures.py",
-                                       folder + "/../share/syllex/experiment_figures.py"}) {
-    if (::access(candidate.c_str(), R_OK) == 0) return candidate;
-  }
-  throw OutputError("the figures' script is not installed beside " + program +
-                    "; --no-figures skips the figures");
+  return program.substr(0, program.rfind('/'));
 }
 
-// A scratch folder of the system's, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string name = (fs::temp_directory_path() / "syllex-figures.XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw OutputError(name + ": cannot make a scratch folder: " + std::strerror(errno));
-    }
-    path_ = name;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) throw OutputError(path + ": the figures' script wrote nothing readable");
-  return text.str();
+// FOLDER/../RELATIVE without the "..": /usr/bin/../share is /usr/share.
+std::string besideProgram(const std::string& relative) {
+  return (std::filesystem::path(programFolder()) / relative).lexically_normal().string();
 }
 
-// Draws each experiment's figure from the tables, in a scratch folder, and
-// returns the files' bytes by name (EXPERIMENT.png, EXPERIMENT.svg).
-std::map<std::string, std::string> drawFigures(const std::map<std::string, std::string>& tables,
-                                               const std::vector<std::string>& names) {
-  const std::string script = figuresScript();
-  ScratchFolder scratch;
-  for (const auto& [name, text] : tables) {
-    std::ofstream(scratch.path() + "/" + name, std::ios::binary) << text;
+bool isFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+// Whether this program runs from its build folder.
+bool inBuildTree() {
+  char* here = ::realpath(programFolder().c_str(), nullptr);
+  char* build = ::realpath(SYLLEX_BUILD_DIR, nullptr);
+  const bool same = here != nullptr && build != nullptr && std::strcmp(here, build) == 0;
+  std::free(here);
+  std::free(build);
+  return same;
+}
+
+// Where the shipped definitions are: share/syllex/experiments beside the
+// program's prefix when installed, the sources' experiments/ from the build
+// folder.
+std::vector<std::string> definitionFolders() {
+  std::vector<std::string> folders;
+  if (inBuildTree()) folders.push_back(std::string(SYLLEX_SOURCE_DIR) + "/experiments");
+  folders.push_back(besideProgram("../share/syllex/experiments"));
+  return folders;
+}
+
+// The package syllex's pure-Python modules that draw the figures and write
+// the report: the build folder's python/syllex/, or where the package is
+// installed beside the program's prefix (Debian's lib/python3/dist-packages,
+// or the interpreter's own folder), or share/syllex/python/syllex when the
+// commands were installed without the module.
+std::string pageModules() {
+  const std::string version = SYLLEX_PYTHON_VERSION;
+  for (const std::string& candidate :
+       {besideProgram("python/syllex"), besideProgram("../lib/python3/dist-packages/syllex"),
+        besideProgram("../lib/python" + version + "/dist-packages/syllex"),
+        besideProgram("../lib/python" + version + "/site-packages/syllex"),
+        besideProgram("../share/syllex/python/syllex")}) {
+    if (isFile(candidate + "/figures.py") && isFile(candidate + "/report.py")) return candidate;
   }
-  std::vector<std::string> arguments = {SYLLEX_PLOT_PYTHON, script, scratch.path()};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child;
-  const int spawned = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (spawned != 0) {
-    throw OutputError(std::string("figures: cannot run ") + SYLLEX_PLOT_PYTHON + ": " +
-                      std::strerror(spawned) + "; --no-figures skips the figures");
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw OutputError("figures: " + script + " failed; --no-figures skips the figures");
-  }
-  std::map<std::string, std::string> figures;
-  for (const std::string& name : names) {
-    for (const char* extension : {".png", ".svg"}) {
-      figures[name + extension] = readFile(scratch.path() + "/" + name + extension);
+  throw OutputError("the package syllex's figures.py and report.py are not installed beside " +
+                    programFolder() +
+                    "; --no-figures --no-report skips the figures and the report");
+}
+
+// Each argument a definition: a path, or the name of a shipped one.
+std::vector<std::pair<std::string, std::string>> definitionPaths(
+    const std::vector<std::string>& arguments) {
+  std::vector<std::pair<std::string, std::string>> paths;  // argument, path
+  std::vector<std::string> folders;
+  for (const std::string& argument : arguments) {
+    if (argument == "-" || ::access(argument.c_str(), F_OK) == 0 || !isDefinitionName(argument)) {
+      paths.emplace_back(argument, argument);
+    } else {
+      if (folders.empty()) folders = definitionFolders();
+      paths.emplace_back(argument, findDefinition(argument, folders));
     }
   }
-  return figures;
+  return paths;
+}
+
+int listDefinitions() {
+  std::cout << "name\texperiments\tcitation\tfile\n";
+  const auto field = [](std::string text) {
+    for (char& c : text) {
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+  };
+  for (const ShippedDefinition& d : shippedDefinitions(definitionFolders())) {
+    std::string names;
+    for (const std::string& e : d.experiments) names += (names.empty() ? "" : " ") + e;
+    std::cout << d.name << '\t' << names << '\t' << field(d.citation) << '\t' << field(d.path)
+              << '\n';
+  }
+  return 0;
 }
 
 // The model of the options, read as a models file's would be.
@@ -151,92 +164,213 @@ std::string keepStem(const Experiment& experiment, const Condition& condition, u
 // A cut design's stream, for a TP model with that data fraction.
 std::string cutExtension(double fraction) { return ".data-" + exactNumber(fraction) + ".txt"; }
 
-// Makes the folders the outputs go in.
-void makeFolders(const std::set<std::string>& folders) {
-  for (const std::string& folder : folders) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw OutputError(folder + ": cannot make the folder: " + error.message());
+// A shell word: as it is when it is plain, else in single quotes.
+std::string shellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_-.,/:=+@%") == std::string::npos) {
+    return word;
   }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
-// Removes what an earlier run kept that this one did not: keep/ holds the
-// learners of the tables beside it, and of no other run.
-void removeStaleKept(const std::string& keep, const std::set<std::string>& written) {
-  std::error_code error;
-  if (!fs::is_directory(keep, error)) return;
-  std::vector<fs::path> stale, folders;
-  for (auto entry = fs::recursive_directory_iterator(keep, error);
-       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-    if (entry->is_directory(error)) {
-      folders.push_back(entry->path());
-    } else if (!written.count(entry->path().lexically_normal().string())) {
-      stale.push_back(entry->path());
+// The time of the run, UTC; SOURCE_DATE_EPOCH, when set, stands for it (a
+// reproducible page).
+std::string runTime() {
+  std::time_t when = std::time(nullptr);
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (*fixed != '\0' && *end == '\0') when = static_cast<std::time_t>(seconds);
+  }
+  std::tm utc{};
+  ::gmtime_r(&when, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+// What was run, for the report: the command line, the definitions, the
+// models and the battery's settings.
+std::string runJson(const std::vector<std::string>& argv, const Options& options,
+                    const std::vector<std::pair<std::string, std::string>>& paths,
+                    const std::vector<std::vector<Experiment>>& read,
+                    const std::vector<Model>& models, size_t conditions) {
+  std::string command;
+  for (const std::string& word : argv) command += (command.empty() ? "" : " ") + shellWord(word);
+  Json run = Json::object();
+  run.add("command", Json::string(command))
+      .add("version", Json::string(std::string("syllex ") + SYLLEX_VERSION))
+      .add("time", Json::string(runTime()));
+  Json definitions = Json::array();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    Json d = Json::object();
+    if (paths[i].first != paths[i].second) d.add("name", Json::string(paths[i].first));
+    d.add("file", Json::string(paths[i].second));
+    Json names = Json::array();
+    for (const Experiment& e : read[i]) names.push(Json::string(e.name));
+    d.add("experiments", std::move(names));
+    d.add("citation", Json::string(read[i].empty() ? "" : read[i][0].citation));
+    definitions.push(std::move(d));
+  }
+  run.add("definitions", std::move(definitions));
+  Json list = Json::array();
+  for (const Model& model : models) {
+    Json m = Json::object();
+    m.add("label", Json::string(modelLabel(model)))
+        .add("model", Json::string(choiceName(model.kind)));
+    if (model.kind == ModelKind::kTransitional) {
+      m.add("measure", Json::string(choiceName(model.tp.measure)))
+          .add("score", Json::string(choiceName(model.tp.score)));
+      if (model.tp.smoothed) m.add("smoothing", Json::number(model.tp.smoothing));
+      m.add("data_fraction", Json::number(model.dataFraction));
+    } else if (model.kind == ModelKind::kParser) {
+      const ParserParameters& p = model.parser;
+      m.add("smallest_percept", Json::integer(p.smallestPercept))
+          .add("largest_percept", Json::integer(p.largestPercept))
+          .add("threshold", Json::number(p.threshold))
+          .add("new_unit_weight", Json::number(p.newUnitWeight))
+          .add("gain", Json::number(p.gain))
+          .add("forgetting", Json::number(p.forgetting))
+          .add("interference", Json::number(p.interference));
+    } else {
+      m.add("memory", Json::number(model.memory))
+          .add("focus", Json::number(model.focus))
+          .add("memory_sd", Json::number(model.memorySd))
+          .add("focus_sd", Json::number(model.focusSd));
     }
+    if (model.searchedParameters > 0) {
+      m.add("searched_parameters", Json::integer(model.searchedParameters));
+    }
+    list.push(std::move(m));
   }
-  for (const fs::path& path : stale) fs::remove(path, error);
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    if (fs::is_empty(*folder, error)) fs::remove(*folder, error);
+  run.add("models", std::move(list));
+  const BatteryOptions& b = options.battery;
+  Json battery = Json::object();
+  battery.add("learners", Json::integer(b.learners))
+      .add("seed", Json::string(std::to_string(b.seed)))
+      .add("conditions", Json::integer(static_cast<long long>(conditions)))
+      .add("trials", Json::string(b.trials > 0 ? std::to_string(b.trials) : "every pair once"))
+      .add("bootstrap", Json::integer(b.resamples))
+      .add("threads", Json::string(b.threads > 0 && b.threads < availableCores()
+                                       ? std::to_string(b.threads)
+                                       : "the cores available (" +
+                                             std::to_string(availableCores()) + ")"))
+      .add("keep", Json::string(b.keep ? "yes, in keep/" : "no"));
+  run.add("battery", std::move(battery));
+  return run.lines().text();
+}
+
+void writeScratch(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw OutputError(path + ": cannot write the figures' scratch file");
+}
+
+std::string readScratch(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw OutputError(path + ": the figures or the report were not written");
+  return text.str();
+}
+
+// Checks, before the work, that the interpreter runs and finds what the
+// figures need.
+void checkPython(RunFolder& folder, bool figures) {
+  const std::string code =
+      figures ? "import importlib.util as u, sys; "
+                "sys.exit(0 if u.find_spec('matplotlib') and u.find_spec('numpy') else 3)"
+              : "pass";
+  const int status = folder.runChild({SYLLEX_PLOT_PYTHON, "-E", "-c", code});
+  if (status == 3) {
+    throw OutputError(std::string("figures: matplotlib is missing for ") + SYLLEX_PLOT_PYTHON +
+                      " (Debian: python3-matplotlib); --no-figures skips the figures");
+  }
+  if (status != 0) {
+    throw OutputError(std::string(SYLLEX_PLOT_PYTHON) +
+                      " does not run; --no-figures --no-report skips the figures and the report");
   }
 }
 
-int experiment(const Options& options) {
+int experiment(const Options& options, const std::vector<std::string>& argv) {
+  if (options.list) {
+    if (!options.definitions.empty() || !options.output.empty()) {
+      throw UsageError("--list takes no DEFINITION and no -o");
+    }
+    return listDefinitions();
+  }
+  if (options.definitions.empty()) throw UsageError("DEFINITION is required (or --list)");
+  if (options.output.empty()) throw UsageError("--output is required");
   OutputSet outputs;
-  for (const std::string& definition : options.definitions) {
-    outputs.addInput(definition, "DEFINITION");
+  const auto paths = definitionPaths(options.definitions);
+  std::vector<std::string> inputs;
+  for (const auto& [argument, path] : paths) {
+    outputs.addInput(path, "DEFINITION");
+    inputs.push_back(path);
   }
   outputs.addInput(options.models, "--models");
+  inputs.push_back(options.models);
   const std::vector<Model> models = modelsOf(options);
   std::vector<Experiment> experiments;
-  for (const std::string& path : options.definitions) {
-    for (Experiment& e : readExperiments(path)) experiments.push_back(std::move(e));
+  std::vector<std::vector<Experiment>> read;
+  for (const auto& [argument, path] : paths) {
+    read.push_back(readExperiments(path));
+    for (const Experiment& e : read.back()) experiments.push_back(e);
   }
   checkDistinctNames(experiments);
+  const std::string folderName = options.output;
+  const auto at = [&](const std::string& name) {
+    return (std::filesystem::path(folderName) / name).lexically_normal().string();
+  };
 
   // Every output is known before the work, so that one that would replace an
-  // input is refused at once.
-  const fs::path folder(options.output);
-  const auto at = [&](const std::string& name) {
-    return (folder / name).lexically_normal().string();
-  };
+  // input is refused at once; the folder is made, checked and locked then.
   std::map<std::string, OutputFile*> tables;
-  for (const char* name : {"experiments.tsv", "learners.tsv", "conditions.tsv", "fit.tsv",
-                           "lengths.tsv", "comparison.tsv"}) {
-    tables[name] = &outputs.add(at(name), "-o");
-  }
-  std::map<std::string, OutputFile*> figures;
+  for (const std::string& name : kTables) tables[name] = &outputs.add(at(name), "-o");
   std::vector<std::string> names;
   for (const Experiment& e : experiments) names.push_back(e.name);
+  std::map<std::string, OutputFile*> pages;
   if (options.figures) {
     for (const std::string& name : names) {
       for (const char* extension : {".png", ".svg"}) {
-        figures[name + extension] = &outputs.add(at(name + extension), "-o");
+        pages[name + extension] = &outputs.add(at(name + extension), "-o");
       }
     }
   }
-  std::set<std::string> folders = {folder.string()}, kept;
-  std::map<std::string, OutputFile*> keep;
+  if (options.report) pages["report.html"] = &outputs.add(at("report.html"), "-o");
+  OutputFile* manifest = options.battery.keep ? &outputs.add(at(kKeptManifest), "-o") : nullptr;
   const std::vector<double> fractions = keptFractions(models);
-  if (options.battery.keep) {
-    std::vector<std::string> extensions = {".txt", ".pairs.tsv"};
-    for (double fraction : fractions) extensions.push_back(cutExtension(fraction));
-    uint64_t c = 0;
-    for (const Experiment& e : experiments) {
-      for (const Condition& condition : e.conditions) {
+  std::vector<std::string> extensions = {".txt", ".pairs.tsv"};
+  for (double fraction : fractions) extensions.push_back(cutExtension(fraction));
+  std::vector<std::string> kept;
+  std::map<std::string, size_t> keptIndex;
+  size_t conditions = 0;
+  for (const Experiment& e : experiments) {
+    for (const Condition& condition : e.conditions) {
+      if (options.battery.keep) {
         for (int i = 0; i < options.battery.learners; ++i) {
-          const std::string stem = keepStem(
-              e, condition, learnerSeed(options.battery.seed, c, options.battery.learners, i));
+          const uint64_t seed =
+              learnerSeed(options.battery.seed, conditions, options.battery.learners, i);
           for (const std::string& extension : extensions) {
-            keep[stem + extension] = &outputs.add(at(stem + extension), "-o");
-            kept.insert(at(stem + extension));
+            keptIndex[keepStem(e, condition, seed) + extension] = kept.size();
+            kept.push_back(keepStem(e, condition, seed) + extension);
           }
         }
-        folders.insert(at(keepFolder(e, condition)));
-        ++c;
       }
+      ++conditions;
     }
   }
   outputs.checkDistinct();
+  RunFolder folder(folderName, inputs);
+  if (options.battery.keep) folder.planKept(kept);
+  std::string modules;
+  if (options.figures || options.report) {
+    modules = pageModules();
+    checkPython(folder, options.figures);
+  }
 
   Battery battery;
   {
@@ -252,24 +386,69 @@ int experiment(const Options& options) {
   tables["fit.tsv"]->text() = fitTsv(battery);
   tables["lengths.tsv"]->text() = lengthsTsv(battery);
   tables["comparison.tsv"]->text() = comparisonTsv(battery);
-  for (const KeptLearner& k : battery.kept) {
+  // Each kept learner to its file as it comes, its text then let go.
+  for (KeptLearner& k : battery.kept) {
     const std::string stem =
         keepStem(battery.experiments[k.experiment],
                  battery.experiments[k.experiment].conditions[k.condition], k.seed);
-    keep.at(stem + ".txt")->text() = k.stream;
-    keep.at(stem + ".pairs.tsv")->text() = k.pairs;
+    folder.writeKept(keptIndex.at(stem + ".txt"), k.stream);
+    folder.writeKept(keptIndex.at(stem + ".pairs.tsv"), k.pairs);
     for (size_t f = 0; f < fractions.size(); ++f) {
-      keep.at(stem + cutExtension(fractions[f]))->text() = k.cut[f];
+      folder.writeKept(keptIndex.at(stem + cutExtension(fractions[f])), k.cut[f]);
+    }
+    std::string().swap(k.stream);
+    std::string().swap(k.pairs);
+    std::vector<std::string>().swap(k.cut);
+  }
+  if (manifest != nullptr) manifest->text() = folder.manifest();
+  if (options.figures || options.report) {
+    const std::string& scratch = folder.scratch();
+    for (const std::string& name : kTables)
+      writeScratch(scratch + "/" + name, tables[name]->text());
+    if (options.figures) {
+      std::vector<std::string> command = {SYLLEX_PLOT_PYTHON,      "-B",         "-E",
+                                          modules + "/figures.py", "experiment", scratch};
+      if (!options.figureSize.empty()) {
+        std::ostringstream size;
+        size << options.figureSize[0] << "," << options.figureSize[1];
+        command.insert(command.end(), {"--figure-size", size.str()});
+      }
+      if (options.dpi > 0) {
+        std::ostringstream dpi;
+        dpi << options.dpi;
+        command.insert(command.end(), {"--dpi", dpi.str()});
+      }
+      if (folder.runChild(command) != 0) {
+        throw OutputError("figures: " + modules + "/figures.py failed; --no-figures skips them");
+      }
+      for (const std::string& name : names) {
+        for (const char* extension : {".png", ".svg"}) {
+          pages.at(name + extension)->text() = readScratch(scratch + "/" + name + extension);
+        }
+      }
+    }
+    if (options.report) {
+      writeScratch(scratch + "/run.json", runJson(argv, options, paths, read, models, conditions));
+      if (folder.runChild({SYLLEX_PLOT_PYTHON, "-B", "-E", modules + "/report.py", "experiment",
+                           scratch, "--run", scratch + "/run.json"}) != 0) {
+        throw OutputError("report: " + modules + "/report.py failed; --no-report skips it");
+      }
+      pages.at("report.html")->text() = readScratch(scratch + "/report.html");
     }
   }
-  if (options.figures) {
-    std::map<std::string, std::string> texts;
-    for (const auto& [name, file] : tables) texts[name] = file->text();
-    for (const auto& [name, bytes] : drawFigures(texts, names)) figures.at(name)->text() = bytes;
+  {
+    // Kept files and the rest together: a failure puts the kept ones back.
+    HeldSignals held;
+    folder.commitKept();
+    try {
+      outputs.commit();
+    } catch (...) {
+      folder.rollbackKept();
+      throw;
+    }
+    folder.finishKept();
+    folder.succeeded();
   }
-  makeFolders(folders);
-  outputs.commit();
-  if (options.battery.keep) removeStaleKept(at("keep"), kept);
   std::cout << tables["comparison.tsv"]->text();
   return 0;
 }
@@ -287,10 +466,17 @@ int main(int argc, char** argv) {
                "BIC, held-out log-likelihood; per experiment r and RMSE with intervals; the "
                "three references), lengths.tsv (accuracy by word length, spread), "
                "comparison.tsv (models by experiment, also on standard output), experiments.tsv "
-               "(sources) and a figure per experiment (PNG, SVG).");
+               "(sources), a figure per experiment (PNG, SVG) and report.html, one page of it "
+               "all.",
+               "DEFINITION is a file, or the name of a shipped definition (frank2010; --list "
+               "shows them). The definition's keys: experiments/README.md. DIR is locked while "
+               "a run writes to it.");
   Options options;
-  app.add_option("DEFINITION", options.definitions, "Experiment definitions (YAML)")->required();
-  app.add_option("-o,--output", options.output, "The folder of the outputs")->required();
+  app.add_option("DEFINITION", options.definitions,
+                 "Experiment definitions: YAML files, or names of shipped ones");
+  app.add_option("-o,--output", options.output, "The folder of the outputs");
+  app.add_flag("--list", options.list,
+               "List the shipped definitions (name, experiments, citation, file) and exit");
   auto* models = app.add_option("--models", options.models,
                                 "Several models from a YAML file (models: a list of mappings of "
                                 "the model options' keys, memory_sd for --memory-sd)");
@@ -322,9 +508,22 @@ int main(int argc, char** argv) {
   addInteger(app, "--bootstrap", options.battery.resamples, "Resamples of the bootstrap of r", 1);
   app.add_flag("--keep", options.battery.keep,
                "Keep each learner's stream (gold format) and test pairs in "
-               "DIR/keep/EXPERIMENT/CONDITION/SEED.txt and SEED.pairs.tsv, in place of an "
-               "earlier run's");
+               "DIR/keep/EXPERIMENT/CONDITION/SEED.txt and SEED.pairs.tsv, in place of those "
+               "an earlier run listed in DIR/.syllex-kept");
   app.add_flag("--no-figures{false}", options.figures, "Write no figure");
+  app.add_flag("--no-report{false}", options.report, "Write no report.html");
+  app.add_option("--figure-size", options.figureSize,
+                 "W,H: the figures' size in inches (default 8,4.5, a 16:9 slide)")
+      ->delimiter(',')
+      ->expected(2)
+      ->type_name("W,H")
+      ->check(CLI::Range(0.5, 100.0))
+      ->default_str("");
+  app.add_option("--dpi", options.dpi, "The figures' dots an inch (default 150)")
+      ->type_name("N")
+      ->check(CLI::Range(10.0, 2400.0))
+      ->default_str("");
   app.add_flag("-q,--quiet", options.quiet, "No progress bar; only errors on standard error");
-  return runCommand(app, argc, argv, [&] { return experiment(options); });
+  const std::vector<std::string> arguments(argv, argv + argc);
+  return runCommand(app, argc, argv, [&] { return experiment(options, arguments); });
 }

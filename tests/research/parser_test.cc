@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "research/core/errors.h"
+#include "research/core/input.h"
+#include "research/core/lines.h"
 #include "research/core/numbers.h"
 #include "research/core/random.h"
 
@@ -293,6 +298,69 @@ TEST(ParserTest, RefusesSizesAndParameters) {
   EXPECT_THROW(drawn.hear({0, 1}, {1}), std::invalid_argument);
   EXPECT_THROW(drawn.hear({0, 1}, {1, 1, 2}), std::invalid_argument);
   EXPECT_THROW(drawn.hear({0, -1}, {2}), std::invalid_argument);
+}
+
+TEST(ParserTest, ReadsSizeFilesAndReportsProgress) {
+  // Blanks around a size, a carriage return, leading zeros and blank lines
+  // are fine; the refusals are the command's end-to-end case.
+  EXPECT_EQ(parsePerceptSizes("2\r\n 007 \n\n\t1", "s.txt"), (std::vector<int>{2, 7, 1}));
+  EXPECT_EQ(parsePerceptSizes("", "s.txt"), std::vector<int>());
+
+  // 10,000 syllables, one a cycle: progress between cycles, every 4096 and
+  // at the end; what it throws stops the stream there, those cycles heard.
+  Stream s;
+  for (int i = 0; i < 10000; ++i) s.syllables.push_back(i % 7);
+  s.ends = {5000, 10000};
+  std::vector<size_t> done;
+  Parser parser = replaying(ParserParameters(), std::vector<int>(10000, 1));
+  parser.hear(s.syllables, s.ends, nullptr, [&](size_t heard, size_t total) {
+    EXPECT_EQ(total, 10000u);
+    done.push_back(heard);
+  });
+  EXPECT_EQ(done, (std::vector<size_t>{4096, 8192, 10000}));
+  Parser stopped = replaying(ParserParameters(), std::vector<int>(10000, 1));
+  EXPECT_THROW(stopped.hear(s.syllables, s.ends, nullptr,
+                            [](size_t, size_t) { throw std::runtime_error("stop"); }),
+               std::runtime_error);
+  EXPECT_EQ(stopped.cycles(), 4096);
+}
+
+TEST(ParserTest, PublishedCheckOnTheSaffranStream) {
+  // The authors' stream, sizes and weights, when dropped in (see the
+  // folder's README): the same units, each weight to 0.001.
+  const std::string folder = std::string(SYLLEX_FIXTURES) + "/parser_published/";
+  for (const char* file : {"stream.txt", "sizes.txt", "weights.tsv"}) {
+    if (!std::ifstream(folder + file)) {
+      GTEST_SKIP() << "no " << file << " in " << folder
+                   << ": the authors' weights for the Saffran et al. (1996) stream are not "
+                      "available here (see the README there)";
+    }
+  }
+  Corpus stream =
+      parseCorpus(readInput(folder + "stream.txt"), Format::kCorpus, folder + "stream.txt");
+  ParserRun run =
+      runParser(std::move(stream), ParserParameters(),
+                PerceptSizes::replayed(
+                    parsePerceptSizes(readInput(folder + "sizes.txt"), "sizes.txt"), "sizes.txt"),
+                SegmentationMode::kOnline);
+  std::map<std::string, double> ours;
+  for (const ParserUnit& unit : run.parser.shaper()) {
+    ours[parserUnitName(unit.syllables, run.segmentation.inventory)] = unit.weight;
+  }
+  std::map<std::string, double> theirs;
+  bool header = true;
+  forEachLine(readInput(folder + "weights.tsv"), [&](const std::string& line, int) {
+    const std::vector<std::string> fields = tokensOf(line);
+    if (fields.empty() || std::exchange(header, false)) return;
+    ASSERT_GE(fields.size(), 2u) << line;
+    theirs[fields[0]] = std::stod(fields[1]);
+  });
+  ASSERT_FALSE(theirs.empty());
+  for (const auto& unit : theirs) {
+    ASSERT_EQ(ours.count(unit.first), 1u) << unit.first << " missing";
+    EXPECT_NEAR(ours[unit.first], unit.second, 0.001) << unit.first;
+  }
+  for (const auto& unit : ours) EXPECT_EQ(theirs.count(unit.first), 1u) << unit.first << " extra";
 }
 
 // The definition written out as plainly as possible: units in a map, every

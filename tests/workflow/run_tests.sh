@@ -8,4 +8,8 @@ fi
 if ! /usr/bin/python3 -c "import pytest, pandas, matplotlib" 2>/dev/null; then
   echo "skipped: /usr/bin/python3 lacks pytest, pandas or matplotlib"; exit 77
 fi
-SYLLEX_BIN=$1 exec /usr/bin/python3 -m pytest -q -p no:cacheprovider "$(dirname "$0")"
+if ! PYTHONPATH=$1 /usr/bin/python3 -c "import syllex" 2>/dev/null; then
+  echo "skipped: the Python module syllex is not built in $1 (the workflow takes names from it)"
+  exit 77
+fi
+SYLLEX_BIN=$1 PYTHONPATH=$1 exec /usr/bin/python3 -m pytest -q -p no:cacheprovider "$(dirname "$0")"

@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 WORKFLOW = os.path.join(ROOT, "workflow")
 sys.path.insert(0, os.path.join(WORKFLOW, "scripts"))
+import checks  # noqa: E402
 import fit_gather  # noqa: E402
 import fit_workflow as f  # noqa: E402
 
@@ -44,16 +45,40 @@ def test_settings_are_the_grid_dealt_out_in_turn():
     ({"definitions": ["d"], "grid": {"memori": [1]}}, "grid: unknown key 'memori'"),
     ({"definitions": ["d"], "grid": {"memory": [0.5]}}, "memory: 0.5 is below 1"),
     ({"definitions": ["d"], "grid": {"focus_sd": [-1]}}, "focus_sd: -1 is below 0"),
-    ({"definitions": ["d"], "grid": {"memory": []}}, "memory needs a list"),
+    ({"definitions": ["d"], "grid": {"memory": []}}, "memory: no value"),
     ({"definitions": ["d"], "grid": {"memory": [80, 80]}}, "listed twice"),
+    ({"definitions": ["d"], "grid": {"memory": [80, 80.0]}}, "80 is listed twice"),
+    # Values that cannot be named back in a folder's name, or that are not numbers.
+    ({"definitions": ["d"], "grid": {"memory": [True]}}, "True is not a number"),
+    ({"definitions": ["d"], "grid": {"memory": [float("nan")]}}, "not a finite number"),
+    ({"definitions": ["d"], "grid": {"memory": ["inf"]}}, "not a finite number"),
+    ({"definitions": ["d"], "grid": {"memory": [1e20]}}, "cannot be named"),
+    ({"definitions": ["d"], "grid": {"focus_sd": [1e-7]}}, "cannot be named"),
+    # Every section's keys, the comparison's default too.
+    ({"definitions": ["d"], "compare": {"default": {"memroy": 120}}},
+     r"compare: default: unknown key 'memroy' \(did you mean 'memory'\?\)"),
+    ({"definitions": ["d"], "compare": {"default": {"memory": 0}}}, "memory: 0 is below 1"),
+    ({"definitions": ["d"], "figures": {"dpi": 0}}, "figures: dpi must lie"),
+    ({"definitions": ["d"], "grid": {"memory": list(range(1, 101)), "focus": list(range(1, 101)),
+                                     "memory_sd": [0, 1]}},
+     r"^the grid makes 20000 settings, more than max_settings \(10000\); set "
+     r"max_settings: 20000 in the configuration to run it anyway$"),
     ({"definitions": ["d"], "learners": 0}, "learners must be a whole number of at least 1, not 0"),
     ({"definitions": ["d"], "threads": 1.5}, "threads must be a whole number"),
     ({"definitions": ["d"], "compare": {"tp": ["ltp"]}}, "'ltp' is not ftp"),
     ({"definitions": ["d"], "compare": {"models": []}}, "compare: unknown key 'models'"),
 ])
 def test_refuses_broken_configurations(config, message):
-    with pytest.raises(f.ConfigError, match=message):
+    with pytest.raises(checks.ConfigError, match=message):
         f.normalize(config)
+
+
+def test_grid_values_name_themselves():
+    config = f.normalize({"definitions": ["d"], "grid": {"memory": [150, 150.0000001, 1234567]},
+                          "max_settings": 3})
+    names = [f.setting_name(s) for s in config["settings"]]
+    assert names == ["m150_f25_ms0_fs0", "m150.0000001_f25_ms0_fs0", "m1234567_f25_ms0_fs0"]
+    assert [f.parse_setting(n) for n in names] == config["settings"]
 
 
 def part(path, rows):
@@ -140,6 +165,9 @@ def test_a_tiny_fit_runs_picks_compares_and_reruns_nothing(tmp_path):
     assert [r["model"] for r in compared if r["kind"] != "reference"][-1] == "tp ftp"
     assert "aslin1998_d" in compared[0]
     assert (out / "comparison" / "aslin1998.png").exists()
+    assert (out / "comparison" / "report.html").exists()
+    page = (out / "report.html").read_text()
+    assert 'href="comparison/report.html"' in page and page.count('<img class="figure"') == 1
     assert (out / "plots" / "grid.png").read_bytes()[:4] == b"\x89PNG"
     leftovers = [name for _, dirs, files in os.walk(out) for name in dirs + files
                  if name.startswith(".tmp-") or name.startswith(".syllex-")]

@@ -5,6 +5,7 @@ folder of the syllex commands (CTest sets it to the build folder).
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +15,10 @@ import pytest
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORKFLOW = os.path.join(os.path.dirname(os.path.dirname(HERE)), "workflow")
 sys.path.insert(0, os.path.join(WORKFLOW, "scripts"))
-import syllex_workflow as w  # noqa: E402
+import checks  # noqa: E402
+import runs_table  # noqa: E402
+import scratch  # noqa: E402
+import sweep_config as w  # noqa: E402
 
 BIN = os.environ.get("SYLLEX_BIN", os.path.join(WORKFLOW, "..", "build"))
 MINI = os.path.join(HERE, "data", "mini_gold.txt")
@@ -41,7 +45,8 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
     # Misspelt keys, at every level, named with the valid ones.
     ({"corpora": {"c": {"path": "x"}}, "segmentaton": "final"},
      r"^unknown key 'segmentaton' \(did you mean 'segmentation'\?\); the valid keys are bin, "
-     "results, segmentation, grid, curves_cell, cells_per_job, corpora, languages, references$"),
+     "results, segmentation, grid, curves_cell, cells_per_job, corpora, languages, references, "
+     "figures, max_runs$"),
     ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [1], "focuss": [2]}},
      r"^grid: unknown key 'focuss' \(did you mean 'focus'\?\); the valid keys are memory, focus$"),
     ({"corpora": {"c": {"path": "x"}}, "curves_cell": {"memmory": 150}}, "^curves_cell: unknown"),
@@ -61,10 +66,30 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
                                             "at least 1, not 0$"),
     ({"languages": {"l": {"seed": True}}}, "^language l: seed must be .* not True$"),
     ({"corpora": {"c": {"path": "x", "targets": [3]}}}, "^corpus c: targets: expected words"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [150, 150]}},
+     "^grid: memory: 150 is listed twice$"),
+    ({"corpora": {"c": {"path": "x"}}, "grid": {"memory": [True]}}, "not True$"),
+    # The figures' settings, checked as the rest.
+    ({"corpora": {"c": {"path": "x"}}, "figures": {"szie": [8, 4]}},
+     r"^figures: unknown key 'szie' \(did you mean 'size'\?\)"),
+    ({"corpora": {"c": {"path": "x"}}, "figures": {"size": [8]}}, "^figures: size is"),
+    ({"corpora": {"c": {"path": "x"}}, "figures": {"dpi": 5}}, "^figures: dpi must lie"),
+    # A grid larger than the limit, with the key that lets it through.
+    ({"languages": {"l": {"learners": 1001}}, "grid": {"memory": list(range(100))}},
+     r"^the grid makes 100100 runs of the learner, more than max_runs \(100000\); set "
+     r"max_runs: 100100 in the configuration to run it anyway$"),
 ])
 def test_refuses_broken_configurations(config, message):
-    with pytest.raises(w.ConfigError, match=message):
+    with pytest.raises(checks.ConfigError, match=message):
         w.normalize(config)
+
+
+def test_a_large_grid_runs_when_the_configuration_says_so():
+    config = w.normalize({"languages": {"l": {"learners": 1001}}, "max_runs": 100100,
+                          "grid": {"memory": list(range(100))}, "figures": {"size": [10, 5.6],
+                                                                            "dpi": 200}})
+    assert len(config["cells"]) == 100
+    assert config["figures"] == ["--figure-size", "10,5.6", "--dpi", "200"]
 
 
 def test_numbers_and_single_values_as_snakemake_gives_them():
@@ -97,32 +122,36 @@ def make_commands(folder, names, mode=0o755):
 ])
 def test_commands_are_checked_before_any_job(tmp_path, names, mode, config, message):
     config = w.normalize(dict(config, bin=make_commands(tmp_path / "bin", names, mode)))
-    with pytest.raises(w.ConfigError, match=message):
-        w.check_commands(config)
+    with pytest.raises(checks.ConfigError, match=message):
+        w.check_sweep_commands(config)
 
 
 def test_commands_enough_for_the_configuration_pass(tmp_path):
     # A corpus without gold needs syllex-segment alone.
     config = w.normalize({"bin": make_commands(tmp_path / "bin", ["syllex-segment"]),
                           "corpora": {"c": {"path": "x"}}})
-    w.check_commands(config)
+    w.check_sweep_commands(config)
     config["bin"] = str(tmp_path / "nowhere")
-    with pytest.raises(w.ConfigError, match="^bin: no folder '.*nowhere'"):
-        w.check_commands(config)
+    with pytest.raises(checks.ConfigError, match="^bin: no folder '.*nowhere'"):
+        w.check_sweep_commands(config)
 
 
-def test_leftovers_are_removed_and_named(tmp_path):
-    (tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34" / "m1_f1").mkdir(parents=True)
-    (tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34" / "m1_f1" / "lexicon.tsv").write_text("")
-    (tmp_path / ".tmp-runs.tsv.x7y8z9w0").write_text("half")
-    (tmp_path / "runs.tsv").write_text("whole")
-    (tmp_path / "runs" / "s1" / "part1of2.tsv").write_text("whole")
-    assert w.remove_leftovers(str(tmp_path)) == [
-        str(tmp_path / ".tmp-runs.tsv.x7y8z9w0"),
-        str(tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34")]
-    left = sorted(os.path.relpath(os.path.join(parent, name), tmp_path)
-                  for parent, folders, files in os.walk(tmp_path) for name in folders + files)
-    assert left == ["runs", "runs.tsv", "runs/s1", "runs/s1/part1of2.tsv"]
+def test_leftovers_are_removed_by_their_names_beside_the_targets_only(tmp_path):
+    killed = [tmp_path / "runs" / "s1" / ".tmp-part1of2.ab12cd34",
+              tmp_path / ".tmp-runs.tsv.x7y8z9w0"]
+    (killed[0] / "m1_f1").mkdir(parents=True)
+    (killed[0] / "m1_f1" / "lexicon.tsv").write_text("")
+    killed[1].write_text("half")
+    kept = [tmp_path / "runs.tsv", tmp_path / "runs" / "s1" / "part1of2.tsv",
+            # not a name made for a target, or not beside it: a user's, or another run's
+            tmp_path / ".tmp-notes.txt.ab12cd34", tmp_path / ".tmp-runs.tsv.toolong99",
+            tmp_path / "runs" / ".tmp-runs.tsv.x7y8z9w0", tmp_path / ".tmp-mine"]
+    for path in kept:
+        path.write_text("whole")
+    targets = [str(tmp_path / "runs.tsv"), str(tmp_path / "runs" / "s1" / "part1of2"),
+               str(tmp_path / "runs" / "s1" / "part1of2.tsv"), str(tmp_path / "nowhere" / "x")]
+    assert scratch.remove_leftovers(targets) == sorted(str(p) for p in killed)
+    assert not any(p.exists() for p in killed) and all(p.exists() for p in kept)
 
 
 @pytest.mark.parametrize("entry, model, args", [
@@ -151,7 +180,7 @@ def test_reference_segmenters_of_the_config(entry, model, args):
     (["tp", {"tp": ["ftp", "relative"]}], "listed twice"),
 ])
 def test_refuses_broken_references(references, message):
-    with pytest.raises(w.ConfigError, match=message):
+    with pytest.raises(checks.ConfigError, match=message):
         w.normalize({"corpora": {"c": {"path": "x"}}, "references": references})
 
 
@@ -159,7 +188,7 @@ def test_mean_bits_leave_out_unheard_items():
     measures = [{"class": "word", "bits": "2"}, {"class": "word", "bits": "3"},
                 {"class": "part-word", "bits": "NA"}, {"class": "non-word", "bits": "10.5"},
                 {"class": "non-word", "bits": "NA"}]
-    assert w.mean_bits(measures) == {"words_bits": 2.5, "part_words_bits": None,
+    assert runs_table.mean_bits(measures) == {"words_bits": 2.5, "part_words_bits": None,
                                      "non_words_bits": 10.5}
 
 
@@ -167,18 +196,19 @@ def test_a_row_of_runs_tsv():
     summary = {"parameters": {"memory": 150, "focus": 25, "segmentation": "final"},
                "lexicon_size": 9, "composites_alive": 2, "composites_created": 5,
                "seconds": 0.125}
-    scores = {name: None for name in w.SCORES}
+    scores = {name: None for name in runs_table.names.scores()}
     scores["token_fscore"] = 2 / 3
-    row = w.run_row("lang", "language", "s7", summary, scores, [{"class": "word", "bits": "4"}])
-    assert w.table([row]).split("\n")[1].split("\t") == (
+    row = runs_table.run_row("lang", "language", "s7", summary, scores,
+                             [{"class": "word", "bits": "4"}])
+    assert runs_table.table([row]).split("\n")[1].split("\t") == (
         ["lang", "language", "7", "learner", "150", "25", "final", "9", "2", "5"]
         + ["NA", "NA", "0.6666666667"] + ["NA"] * 9 + ["4", "NA", "NA", "0.125"])
 
 
-def test_write_atomic_leaves_no_temporary_file(tmp_path):
+def test_write_leaves_no_temporary_file(tmp_path):
     target = tmp_path / "t.tsv"
-    w.write_atomic(str(target), "a\n")
-    w.write_atomic(str(target), "b\n")
+    scratch.write(str(target), "a\n")
+    scratch.write(str(target), "b\n")
     assert target.read_text() == "b\n"
     assert os.listdir(tmp_path) == ["t.tsv"]
 
@@ -236,7 +266,7 @@ def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
     assert sorted(found) == ["0o664", "0o775"], {m: p[:3] for m, p in found.items()}
     assert all(os.path.isdir(path) for path in found["0o775"])
     header, table = rows(tmp_path / "out" / "runs.tsv")
-    assert header == w.COLUMNS
+    assert header == runs_table.columns()
     cells = [("150", "25"), ("150", "40"), ("300", "25"), ("300", "40")]
     assert [(r["source"], r["learner"], r["memory"], r["focus"]) for r in table] == (
         [("mini", "NA", m, f) for m, f in cells] + [("four", "5", m, f) for m, f in cells]
@@ -250,8 +280,8 @@ def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
                             cwd=tmp_path, stdout=subprocess.PIPE, text=True, check=True).stdout
     expected = __import__("json").loads(scores)
     mini = table[3]
-    for name in w.SCORES:
-        assert mini[name] == w.format_value(expected[name]), name
+    for name in runs_table.names.scores():
+        assert mini[name] == runs_table.format_value(expected[name]), name
     assert mini["words_bits"] == "NA"
     for row in table[4:]:
         assert row["kind"] == "language"
@@ -261,6 +291,10 @@ def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
                                                        ("four", "fscore"), ("four", "curves"),
                                                        ("four", "items")] for e in ("png", "svg"))
     assert (tmp_path / "out" / "plots" / "four_items.png").read_bytes()[:4] == b"\x89PNG"
+    # One page of it all, every plot in it, fetching nothing.
+    page = (tmp_path / "out" / "report.html").read_text()
+    assert page.count('<img class="figure"') == len(plots) // 2
+    assert not re.search(r'(src|href)="(?!data:)[a-z]+:', page)
     # No temporary file anywhere.
     leftovers = [f for _, _, files in os.walk(tmp_path / "out") for f in files
                  if f.startswith(".tmp-")]
@@ -283,8 +317,9 @@ def test_sweep_runs_scores_plots_and_reruns_only_what_is_missing(tmp_path):
     assert redo.returncode == 0, redo.stdout
     jobs = [line.split()[0] for line in redo.stdout.splitlines()
             if line.split() and line.split()[0] in ("prepare_language", "prepare_corpus",
-                                                       "segment", "score", "gather", "plot")]
-    assert sorted(jobs) == ["gather", "plot", "score"], redo.stdout
+                                                       "segment", "score", "gather", "plot",
+                                                       "page")]
+    assert sorted(jobs) == ["gather", "page", "plot", "score"], redo.stdout
     assert rows(tmp_path / "out" / "runs.tsv")[1] == table
 
 
@@ -410,12 +445,12 @@ corpora:
                                    text=True, check=True).stdout
         (tmp_path / "seg.txt").write_text(segmented)
         if row["source"] == "bare":
-            assert all(row[name] == "NA" for name in w.SCORES)
+            assert all(row[name] == "NA" for name in runs_table.names.scores())
             continue
         scores = json.loads(subprocess.run(
             [os.path.join(BIN, "syllex-eval"), "--json", "seg.txt", str(prep / "gold.txt")],
             cwd=tmp_path, stdout=subprocess.PIPE, text=True, check=True).stdout)
-        for name in w.SCORES:
-            assert row[name] == w.format_value(scores[name]), (row["model"], name)
+        for name in runs_table.names.scores():
+            assert row[name] == runs_table.format_value(scores[name]), (row["model"], name)
     plots = tmp_path / "out" / "plots"
     assert (plots / "four_fscore.png").read_bytes()[:4] == b"\x89PNG"

@@ -14,7 +14,7 @@ when the grid has them: the highest mean r, then the lowest mean RMSE.
 import sys
 
 import fit_workflow as f
-import syllex_workflow as w
+import scratch
 
 
 def table(rows, columns):
@@ -61,9 +61,10 @@ def main(grid_path, best_path, models_path, default_memory, default_focus, measu
             best.append((kind, f.rank(chosen)[0]))
     best_rows = [dict(kind=kind, **row) for kind, row in best]
     tp = [] if measures == "-" else measures.split(",")
-    w.write_atomic(grid_path, table(rows, columns))
-    w.write_atomic(best_path, table(best_rows, ["kind"] + columns))
-    w.write_atomic(models_path, models_yaml(best, float(default_memory), float(default_focus), tp))
+    scratch.write(grid_path, table(rows, columns))
+    scratch.write(best_path, table(best_rows, ["kind"] + columns))
+    scratch.write(models_path,
+                  models_yaml(best, float(default_memory), float(default_focus), tp))
 
 
 if __name__ == "__main__":

@@ -11,18 +11,18 @@ import shutil
 import time
 
 import fit_workflow as f
-import syllex_workflow as w
+import scratch
 
 
-def setting_row(config, definitions, args, name, scratch):
+def setting_row(config, definitions, args, name, folder):
     setting = f.parse_setting(name)
-    out = os.path.join(scratch, name)
+    out = os.path.join(folder, name)
     command = [f.tool(config, "syllex-experiment"), *definitions, *f.setting_options(setting),
                "--learners", str(args.learners), "--seed", str(args.seed),
                "--bootstrap", str(args.bootstrap), "--threads", str(args.threads),
-               "--no-figures", "--quiet", "--output", out]
+               "--no-figures", "--no-report", "--quiet", "--output", out]
     started = time.monotonic()
-    w.run(command)
+    scratch.run(command)
     seconds = time.monotonic() - started
     comparison = f.read_tsv(os.path.join(out, "comparison.tsv"))[0]
     row = dict(zip(f.SETTING_COLUMNS, map(f.number, setting)))
@@ -48,15 +48,15 @@ def main():
     parser.add_argument("settings", nargs="+")
     args = parser.parse_args()
     config = {"bin": args.bin}
-    scratch = w.temporary_folder(args.output)
+    folder = scratch.temporary_folder(args.output)
     try:
-        rows = [setting_row(config, args.definition, args, name, scratch)
+        rows = [setting_row(config, args.definition, args, name, folder)
                 for name in args.settings]
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     columns = list(rows[0])
     lines = ["\t".join(columns)] + ["\t".join(row[c] for c in columns) for row in rows]
-    w.write_atomic(args.output, "\n".join(lines) + "\n")
+    scratch.write(args.output, "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

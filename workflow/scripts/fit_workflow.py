@@ -6,79 +6,78 @@ deviations of both (0 and 0: every learner at the same capacities). Its
 agreement with people comes from syllex-experiment: Pearson r and RMSE per
 percent-correct experiment, and their means (an undefined r counted as 0).
 The best setting has the highest mean r; the lower mean RMSE breaks a tie.
-Only the standard library here, so that a job starts quickly.
+Only the standard library here (the TP measures' names come from the
+library, names.py, when the configuration gives some), so that a job starts
+quickly.
 """
 import itertools
 import re
 
-import syllex_workflow as w
+import names
+from checks import ConfigError, check_commands, figures, grid_axis, grid_value, limit, \
+    mapping, tool, value_name, whole  # noqa: F401 (tool: for the rules)
 
 # The keys a configuration may have, at each level; anything else is refused.
 KEYS = ("bin", "results", "definitions", "learners", "seed", "bootstrap", "grid",
-        "settings_per_job", "threads", "compare")
+        "settings_per_job", "threads", "compare", "figures", "max_settings")
 GRID_KEYS = ("memory", "focus", "memory_sd", "focus_sd")
 COMPARE_KEYS = ("definitions", "default", "tp", "learners")
+DEFAULT_KEYS = ("memory", "focus")
 SETTING_COLUMNS = ["memory", "focus", "memory_sd", "focus_sd"]
-
-
-ConfigError = w.ConfigError
+# The most settings a grid has unless max_settings says more.
+MAX_SETTINGS = 10000
 
 
 def number(value):
     """A grid value as the tables and folder names write it: 150, 12.5."""
-    return f"{float(value):g}"
-
-
-def numbers(values, key, least):
-    if not isinstance(values, list) or not values:
-        raise ConfigError(f"grid: {key} needs a list of at least one number")
-    out = []
-    for value in values:
-        try:
-            x = float(value)
-        except (TypeError, ValueError):
-            raise ConfigError(f"grid: {key}: {value!r} is not a number") from None
-        if x < least:
-            raise ConfigError(f"grid: {key}: {value} is below {least}")
-        out.append(x)
-    return out
+    return value_name(float(value))
 
 
 def normalize(config):
     """The fit's configuration with every default filled in; raises ConfigError."""
-    w.mapping(config, KEYS, "")
+    mapping(config, KEYS, "")
     definitions = config.get("definitions")
     if not definitions:
         raise ConfigError("definitions: name at least one experiment definition")
-    grid = w.mapping(config.get("grid") or {}, GRID_KEYS, "grid")
+    grid = mapping(config.get("grid") or {}, GRID_KEYS, "grid")
     out = {
         "bin": str(config.get("bin") or ""),
         "results": str(config.get("results") or "results/fit"),
         "definitions": [str(d) for d in definitions],
-        "learners": w.whole(config.get("learners", 100), "learners", 1),
-        "seed": w.whole(config.get("seed", 1), "seed", 0),
-        "bootstrap": w.whole(config.get("bootstrap", 1000), "bootstrap", 1),
-        "settings_per_job": w.whole(config.get("settings_per_job", 1), "settings_per_job", 1),
-        "threads": w.whole(config.get("threads", 1), "threads", 1),
+        "learners": whole(config.get("learners", 100), "learners", 1),
+        "seed": whole(config.get("seed", 1), "seed", 0),
+        "bootstrap": whole(config.get("bootstrap", 1000), "bootstrap", 1),
+        "settings_per_job": whole(config.get("settings_per_job", 1), "settings_per_job", 1),
+        "threads": whole(config.get("threads", 1), "threads", 1),
+        "figures": figures(config),
     }
-    axes = [numbers(grid.get("memory", [150]), "memory", 1),
-            numbers(grid.get("focus", [25]), "focus", 1),
-            numbers(grid.get("memory_sd", [0]), "memory_sd", 0),
-            numbers(grid.get("focus_sd", [0]), "focus_sd", 0)]
+    axes = [grid_axis(grid.get("memory", [150]), "grid: memory", 1),
+            grid_axis(grid.get("focus", [25]), "grid: focus", 1),
+            grid_axis(grid.get("memory_sd", [0]), "grid: memory_sd", 0),
+            grid_axis(grid.get("focus_sd", [0]), "grid: focus_sd", 0)]
+    count = 1
+    for axis in axes:
+        count *= len(axis)
+    limit(config, "max_settings", count, "settings", MAX_SETTINGS)
     out["settings"] = [tuple(s) for s in itertools.product(*axes)]
-    if len(set(out["settings"])) != len(out["settings"]):
-        raise ConfigError("grid: a value is listed twice")
-    compare = w.mapping(config.get("compare") or {}, COMPARE_KEYS, "compare")
-    default = compare.get("default") or {"memory": 150, "focus": 25}
+    compare = mapping(config.get("compare") or {}, COMPARE_KEYS, "compare")
+    default = mapping(compare.get("default") or {}, DEFAULT_KEYS, "compare: default")
+    tp = compare.get("tp")
+    if tp is None:
+        tp = names.choices("measure", out["bin"])
+    measures = names.choices("measure", out["bin"]) if tp else []
+    tp = [str(m) for m in (tp if isinstance(tp, list) else [tp])]
+    for measure in tp:
+        if measure not in measures:
+            raise ConfigError(f"compare: tp: {measure!r} is not {', '.join(measures[:-1])} or "
+                              f"{measures[-1]}")
     out["compare"] = {
         "definitions": [str(d) for d in compare.get("definitions") or out["definitions"]],
-        "default": (float(default.get("memory", 150)), float(default.get("focus", 25))),
-        "tp": [str(m) for m in compare.get("tp", ["ftp", "btp", "mi"])],
-        "learners": w.whole(compare.get("learners", out["learners"]), "compare: learners", 1),
+        "default": (grid_value(default.get("memory", 150), "compare: default: memory", 1),
+                    grid_value(default.get("focus", 25), "compare: default: focus", 1)),
+        "tp": tp,
+        "learners": whole(compare.get("learners", out["learners"]), "compare: learners", 1),
     }
-    for measure in out["compare"]["tp"]:
-        if measure not in ("ftp", "btp", "mi"):
-            raise ConfigError(f"compare: tp: {measure!r} is not ftp, btp or mi")
     return out
 
 
@@ -106,14 +105,10 @@ def batch_settings(config, batch):
     return config["settings"][part - 1::count]
 
 
-def tool(config, name):
-    return w.tool(config, name)
-
-
-def check_commands(config):
+def check_fit_commands(config):
     """Raises ConfigError when syllex-experiment is missing, before any job
     fails for it."""
-    w.check_commands(config, ["syllex-experiment"])
+    check_commands(config, ["syllex-experiment"])
 
 
 def setting_options(setting):
@@ -123,7 +118,9 @@ def setting_options(setting):
 
 
 def read_tsv(path):
-    return w.read_items(path)
+    with open(path) as lines:
+        header = lines.readline().rstrip("\n").split("\t")
+        return [dict(zip(header, line.rstrip("\n").split("\t"))) for line in lines if line.strip()]
 
 
 def rank(rows):

@@ -2,32 +2,35 @@
 
 Usage: gather.py OUTPUT TABLE...   (rows sorted by source in order of appearance, learner,
 model (the learner's first, then the references in order of appearance), memory, focus)
+Every table must have the first one's columns.
 """
 import sys
 
-import syllex_workflow as w
+import scratch
+from runs_table import sort_key
 
 
 def main(output, tables):
-    rows, sources, models = [], [], ["learner"]
+    rows, sources, models, columns = [], [], ["learner"], None
     for path in tables:
         with open(path) as table:
-            header = table.readline()
-            if header.rstrip("\n").split("\t") != w.COLUMNS:
+            header = table.readline().rstrip("\n").split("\t")
+            columns = columns or header
+            if header != columns:
                 sys.exit(f"{path}: unexpected columns")
             for line in table:
                 if line.strip():
-                    rows.append(dict(zip(w.COLUMNS, line.rstrip("\n").split("\t"))))
+                    rows.append(dict(zip(columns, line.rstrip("\n").split("\t"))))
                     if rows[-1]["source"] not in sources:
                         sources.append(rows[-1]["source"])
                     if rows[-1]["model"] not in models:
                         models.append(rows[-1]["model"])
-    rows.sort(key=w.sort_key(sources, models))
-    lines = ["\t".join(w.COLUMNS)] + ["\t".join(row[c] for c in w.COLUMNS) for row in rows]
-    w.write_atomic(output, "\n".join(lines) + "\n")
+    rows.sort(key=sort_key(sources, models))
+    lines = ["\t".join(columns or [])] + ["\t".join(row[c] for c in columns) for row in rows]
+    scratch.write(output, "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     main(sys.argv[1], sys.argv[2:])

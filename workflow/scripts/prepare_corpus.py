@@ -7,12 +7,13 @@ without GOLD).
 """
 import sys
 
-import syllex_workflow as w
+import scratch
+from checks import tool
 
 
 def copy(source, target):
     with open(source) as text:
-        w.write_atomic(target, text.read())
+        scratch.write(target, text.read())
 
 
 def main(bin_dir, path, fmt, gold, out_input, out_gold):
@@ -20,17 +21,17 @@ def main(bin_dir, path, fmt, gold, out_input, out_gold):
     if fmt == "corpus":
         copy(path, out_input)
     else:
-        w.run([w.tool(config, "syllex-prep"), "--from", fmt, "--to", "corpus",
+        scratch.run([tool(config, "syllex-prep"), "--from", fmt, "--to", "corpus",
                "--output", out_input, path])
     if gold != "-":
         copy(gold, out_gold)
     elif fmt == "gold":
         copy(path, out_gold)
     elif fmt == "tagged":
-        w.run([w.tool(config, "syllex-prep"), "--from", "tagged", "--to", "gold",
+        scratch.run([tool(config, "syllex-prep"), "--from", "tagged", "--to", "gold",
                "--output", out_gold, path])
     else:
-        w.write_atomic(out_gold, "")
+        scratch.write(out_gold, "")
 
 
 if __name__ == "__main__":

@@ -8,8 +8,12 @@ CELL is MEMORY:FOCUS.
 """
 import argparse
 import os
+import shutil
 
-import syllex_workflow as w
+import scratch
+from checks import tool
+from runs_table import words_of_items
+from sweep_config import cell_name
 
 
 def main():
@@ -27,14 +31,14 @@ def main():
     config = {"bin": args.bin}
     targets = list(args.target)
     if args.targets_from_items:
-        targets += w.words_of_items(args.items)
-    temporary = w.temporary_folder(args.out)
+        targets += words_of_items(args.items)
+    temporary = scratch.temporary_folder(args.out)
     try:
         for cell in args.cells:
             memory, focus = cell.split(":")
-            folder = os.path.join(temporary, w.cell_name(memory, focus))
+            folder = os.path.join(temporary, cell_name(memory, focus))
             os.mkdir(folder)
-            command = [w.tool(config, "syllex-segment"), "--quiet", "--memory", memory,
+            command = [tool(config, "syllex-segment"), "--quiet", "--memory", memory,
                        "--focus", focus, "--segmentation", args.mode,
                        "--output", os.path.join(folder, "segmentation.txt"),
                        "--lexicon", os.path.join(folder, "lexicon.tsv"),
@@ -45,10 +49,10 @@ def main():
             if args.items:
                 command += ["--test-items", args.items,
                             "--test-output", os.path.join(folder, "items.tsv")]
-            w.run(command + [args.input])
-        w.replace_folder(temporary, args.out)
+            scratch.run(command + [args.input])
+        scratch.replace_folder(temporary, args.out)
     except BaseException:
-        w.shutil.rmtree(temporary, ignore_errors=True)
+        shutil.rmtree(temporary, ignore_errors=True)
         raise
 
 

@@ -5,7 +5,7 @@ a temporary folder, scored against the gold when there is one.
 Usage: run_references.py --bin B --input CORPUS [--gold GOLD] --source NAME
                          --kind corpus|language --learner L --references JSON
                          --output TSV
-JSON is the list of the config's references as syllex_workflow.normalize
+JSON is the list of the config's references as sweep_config.normalize
 gives it. A random reference draws with the learner's seed (1 for a corpus);
 the oracle needs the gold and is left out without one.
 """
@@ -14,7 +14,9 @@ import json
 import os
 import shutil
 
-import syllex_workflow as w
+import scratch
+from checks import tool
+from runs_table import learner_seed, read_json, reference_row, table
 
 
 def main():
@@ -29,7 +31,7 @@ def main():
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
     config = {"bin": args.bin}
-    folder = w.temporary_folder(args.output)
+    folder = scratch.temporary_folder(args.output)
     try:
         rows = []
         for reference in json.loads(args.references):
@@ -37,20 +39,20 @@ def main():
                 continue
             segmentation = os.path.join(folder, "segmentation.txt")
             summary = os.path.join(folder, "summary.json")
-            command = [w.tool(config, reference["command"]), *reference["args"],
+            command = [tool(config, reference["command"]), *reference["args"],
                        "--output", segmentation, "--summary", summary]
             if reference["seeded"]:
-                command += ["--seed", str(w.learner_seed(args.learner))]
+                command += ["--seed", str(learner_seed(args.learner))]
             if reference["gold"]:
                 command += ["--gold", args.gold]
-            w.run(command + [args.input])
+            scratch.run(command + [args.input])
             scores = None
             if args.gold:
-                scores = json.loads(w.run([w.tool(config, "syllex-eval"), "--json", segmentation,
-                                           args.gold]))
-            rows.append(w.reference_row(args.source, args.kind, args.learner,
-                                        reference["model"], w.read_json(summary), scores))
-        w.write_atomic(args.output, w.table(rows))
+                scores = json.loads(scratch.run([tool(config, "syllex-eval"), "--json",
+                                                 segmentation, args.gold]))
+            rows.append(reference_row(args.source, args.kind, args.learner, reference["model"],
+                                      read_json(summary), scores, args.bin))
+        scratch.write(args.output, table(rows, args.bin))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -9,7 +9,10 @@ import argparse
 import json
 import os
 
-import syllex_workflow as w
+import scratch
+from checks import tool
+from runs_table import read_items, read_json, run_row, table
+from sweep_config import cell_name
 
 
 def main():
@@ -27,16 +30,17 @@ def main():
     rows = []
     for cell in args.cells:
         memory, focus = cell.split(":")
-        folder = os.path.join(args.runs, w.cell_name(memory, focus))
-        summary = w.read_json(os.path.join(folder, "summary.json"))
+        folder = os.path.join(args.runs, cell_name(memory, focus))
+        summary = read_json(os.path.join(folder, "summary.json"))
         scores = None
         if args.gold:
-            scores = json.loads(w.run([w.tool(config, "syllex-eval"), "--json",
+            scores = json.loads(scratch.run([tool(config, "syllex-eval"), "--json",
                                        os.path.join(folder, "segmentation.txt"), args.gold]))
         items = os.path.join(folder, "items.tsv")
-        measures = w.read_items(items) if os.path.exists(items) else None
-        rows.append(w.run_row(args.source, args.kind, args.learner, summary, scores, measures))
-    w.write_atomic(args.output, w.table(rows))
+        measures = read_items(items) if os.path.exists(items) else None
+        rows.append(run_row(args.source, args.kind, args.learner, summary, scores, measures,
+                            args.bin))
+    scratch.write(args.output, table(rows, args.bin))
 
 
 if __name__ == "__main__":

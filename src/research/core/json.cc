@@ -76,6 +76,9 @@ std::string jsonNumber(double value) { return std::isnan(value) ? "null" : exact
 
 Json Json::number(double value) { return Json(Kind::kScalar, jsonNumber(value)); }
 Json Json::integer(long long value) { return Json(Kind::kScalar, std::to_string(value)); }
+Json Json::unsignedInteger(unsigned long long value) {
+  return Json(Kind::kScalar, std::to_string(value));
+}
 Json Json::string(const std::string& text) { return Json(Kind::kScalar, jsonString(text)); }
 Json Json::boolean(bool value) { return Json(Kind::kScalar, value ? "true" : "false"); }
 Json Json::null() { return Json(Kind::kScalar, "null"); }

@@ -31,6 +31,7 @@ class Json {
  public:
   static Json number(double value);  // null for NaN
   static Json integer(long long value);
+  static Json unsignedInteger(unsigned long long value);  // a seed
   static Json string(const std::string& text);
   static Json boolean(bool value);
   static Json null();

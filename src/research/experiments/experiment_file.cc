@@ -1,13 +1,18 @@
 #include "research/experiments/experiment_file.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "research/core/input.h"
 #include "research/formats/corpus.h"
@@ -17,6 +22,24 @@ namespace {
 const std::set<std::string> kDesignKeys = {
     "words",      "word_lengths",        "inventory", "tokens", "frequencies",
     "rare_apart", "words_per_utterance", "stream",    "foils"};
+
+// The events of a YAML document, but for where it starts: none is kept.
+class DocumentStarts : public YAML::EventHandler {
+ public:
+  int line = 0;
+  void OnDocumentStart(const YAML::Mark& mark) override { line = mark.line; }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                  YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+};
 
 // Reading one file: every error names it, the line and the key.
 class Reader {
@@ -30,13 +53,28 @@ class Reader {
     throw InputError(name_, line, (key.empty() ? "" : key + ": ") + message);
   }
 
-  // The map's keys, each a known one; the map itself must be one.
+  // The map's keys, each a known one and given once; the map itself must be
+  // one. yaml-cpp keeps a key given twice, and map[key] would see the first.
   void checkKeys(const YAML::Node& map, const std::string& what,
                  const std::set<std::string>& known) const {
     if (!map.IsMap()) fail(map, what, "expected a mapping of keys");
+    std::set<std::string> seen;
     for (const auto& entry : map) {
       const std::string key = entry.first.Scalar();
       if (!known.count(key)) fail(entry.first, key, "unknown key in " + what);
+      if (!seen.insert(key).second) fail(entry.first, key, "given twice in " + what);
+    }
+  }
+
+  // Keys of one mapping that say the same thing two ways.
+  void checkConflicts(const YAML::Node& map) const {
+    const std::pair<const char*, const char*> conflicts[] = {{"tokens", "frequencies"},
+                                                             {"words", "word_lengths"}};
+    for (const auto& [first, second] : conflicts) {
+      if (map[first] && map[second]) {
+        fail(map[second], second,
+             std::string("give ") + first + " or " + second + ", not both: they conflict");
+      }
     }
   }
 
@@ -62,15 +100,37 @@ class Reader {
     return x;
   }
 
-  long whole(const YAML::Node& node, const std::string& key, long least) const {
+  // A real number in [least, most].
+  double real(const YAML::Node& node, const std::string& key, double least, double most) const {
+    const double x = real(node, key);
+    if (x < least || x > most) {
+      char range[64];
+      if (most == HUGE_VAL) {
+        std::snprintf(range, sizeof range, "at least %g", least);
+      } else {
+        std::snprintf(range, sizeof range, "from %g to %g", least, most);
+      }
+      fail(node, key,
+           "expected a number " + std::string(range) + ", not \"" + node.Scalar() + "\"");
+    }
+    return x;
+  }
+
+  // A whole number in [least, most]: one that does not fit is refused, never
+  // wrapped (4294967298 is not 2).
+  long whole(const YAML::Node& node, const std::string& key, long least,
+             long most = LONG_MAX) const {
     const std::string value = text(node, key);
     char* end = nullptr;
     errno = 0;
     const long x = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || x < least) {
-      fail(node, key,
-           "expected a whole number of at least " + std::to_string(least) + ", not \"" + value +
-               "\"");
+    if (value.empty() || *end != '\0' || errno != 0 || x < least || x > most) {
+      fail(
+          node, key,
+          "expected a whole number " +
+              (most == LONG_MAX ? "of at least " + std::to_string(least)
+                                : "from " + std::to_string(least) + " to " + std::to_string(most)) +
+              ", not \"" + value + "\"");
     }
     return x;
   }
@@ -90,11 +150,12 @@ class Reader {
 
   std::string name(const YAML::Node& node, const std::string& key) const {
     const std::string value = text(node, key);
-    const bool plain = !value.empty() && value.find_first_not_of(
-                                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
-                                             "UVWXYZ0123456789._-") == std::string::npos;
-    if (!plain)
+    if (value == "." || value == "..") {
+      fail(node, key, "\"" + value + "\" names a folder, not an experiment or a condition");
+    }
+    if (!isPlainName(value)) {
       fail(node, key, "use letters, digits, '.', '_' and '-' only, not \"" + value + "\"");
+    }
     return value;
   }
 
@@ -117,7 +178,7 @@ class Reader {
       language.words.clear();
       language.wordLengths.clear();
       for (const YAML::Node& length : list(value, key)) {
-        language.wordLengths.push_back(static_cast<int>(whole(length, key, 1)));
+        language.wordLengths.push_back(static_cast<int>(whole(length, key, 1, INT_MAX)));
       }
     } else if (key == "inventory") {
       language.inventory.clear();
@@ -152,16 +213,18 @@ class Reader {
   HumanResult human(const YAML::Node& node, Report report) const {
     const std::string what = "human";
     HumanResult human;
+    // Numbers people can have given: a percent from 0 to 100, standard
+    // errors and deviations and looking times not below 0.
     if (report == Report::kPercentCorrect) {
       checkKeys(node, what, {"n", "percent_correct", "sem"});
-      human.percent = real(required(node, "percent_correct"), "percent_correct");
-      human.sem = real(required(node, "sem"), "sem");
+      human.percent = real(required(node, "percent_correct"), "percent_correct", 0, 100);
+      human.sem = real(required(node, "sem"), "sem", 0, 100);
     } else {
       checkKeys(node, what, {"n", "word_mean", "word_sd", "foil_mean", "foil_sd", "t"});
-      human.wordMean = real(required(node, "word_mean"), "word_mean");
-      human.wordSd = real(required(node, "word_sd"), "word_sd");
-      human.foilMean = real(required(node, "foil_mean"), "foil_mean");
-      human.foilSd = real(required(node, "foil_sd"), "foil_sd");
+      human.wordMean = real(required(node, "word_mean"), "word_mean", 0, HUGE_VAL);
+      human.wordSd = real(required(node, "word_sd"), "word_sd", 0, HUGE_VAL);
+      human.foilMean = real(required(node, "foil_mean"), "foil_mean", 0, HUGE_VAL);
+      human.foilSd = real(required(node, "foil_sd"), "foil_sd", 0, HUGE_VAL);
       human.t = real(required(node, "t"), "t");
     }
     human.n = whole(required(node, "n"), "n", 1);
@@ -190,6 +253,7 @@ class Reader {
     std::set<std::string> known = kDesignKeys;
     known.insert({"name", "value", "human"});
     checkKeys(node, "a condition", known);
+    checkConflicts(node);
     Condition condition;
     condition.design = shared;
     for (const auto& entry : node) {
@@ -244,6 +308,7 @@ class Reader {
     Design shared;
     if (node["design"]) {
       checkKeys(node["design"], "the design", kDesignKeys);
+      checkConflicts(node["design"]);
       for (const auto& entry : node["design"]) {
         designKey(entry.first.Scalar(), entry.second, &shared);
       }
@@ -279,12 +344,24 @@ class Reader {
     }
   }
 
+  // The file's one YAML document; a second would be ignored unseen. The
+  // documents are counted by events, two at most: yaml-cpp's LoadAll can
+  // go on making empty documents without end on some malformed input.
   YAML::Node load(const std::string& text) const {
+    YAML::Node root;
     try {
-      return YAML::Load(text);
+      root = YAML::Load(text);
+      std::istringstream in(text);
+      YAML::Parser parser(in);
+      DocumentStarts starts;
+      if (parser.HandleNextDocument(starts) && parser.HandleNextDocument(starts)) {
+        throw InputError(name_, starts.line + 1,
+                         "a second YAML document (after ---): give one a file");
+      }
     } catch (const YAML::ParserException& e) {
       throw InputError(name_, e.mark.line + 1, "not YAML: " + e.msg);
     }
+    return root;
   }
 
  private:
@@ -314,6 +391,83 @@ std::vector<Experiment> readExperiments(const std::string& path) {
   const std::string folder =
       path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
   return parseExperiments(readInput(path), inputName(path), folder);
+}
+
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_not_of(
+             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") ==
+             std::string::npos;
+}
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const char kDefinitionEnding[] = ".yaml";
+
+}  // namespace
+
+bool isDefinitionName(const std::string& argument) {
+  return isPlainName(argument) && argument != "-" && !endsWith(argument, ".yaml") &&
+         !endsWith(argument, ".yml");
+}
+
+std::vector<ShippedDefinition> shippedDefinitions(const std::vector<std::string>& folders) {
+  namespace fs = std::filesystem;
+  std::vector<ShippedDefinition> found;
+  std::set<std::string> names;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string file = entry->path().filename().string();
+      if (endsWith(file, kDefinitionEnding) && entry->is_regular_file(error)) {
+        files.push_back(entry->path());
+      }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      ShippedDefinition definition;
+      definition.name = file.stem().string();
+      if (!isDefinitionName(definition.name) || !names.insert(definition.name).second) continue;
+      definition.path = file.string();
+      try {
+        for (const Experiment& e : readExperiments(definition.path)) {
+          definition.citation = e.citation;
+          definition.experiments.push_back(e.name);
+        }
+      } catch (const std::exception& e) {
+        definition.citation = std::string("cannot be read: ") + e.what();
+      }
+      found.push_back(definition);
+    }
+  }
+  return found;
+}
+
+std::string findDefinition(const std::string& name, const std::vector<std::string>& folders) {
+  namespace fs = std::filesystem;
+  std::set<std::string> shipped;  // sorted, for the message
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + name + kDefinitionEnding;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) return path;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string file = entry->path().filename().string();
+      if (endsWith(file, kDefinitionEnding)) shipped.insert(entry->path().stem().string());
+    }
+  }
+  std::string list;
+  for (const std::string& n : shipped) list += (list.empty() ? "" : ", ") + n;
+  throw InputError(name, 0,
+                   "no such file, nor a shipped experiment definition of that name" +
+                       (list.empty() ? std::string(" (none is installed)")
+                                     : " (shipped: " + list + "; --list shows them)"));
 }
 
 void checkDistinctNames(const std::vector<Experiment>& experiments) {

@@ -1,6 +1,7 @@
 // Experiment definitions and lists of models, in YAML.
 //
-// A definition file:
+// A definition file (experiments/README.md documents every key, its type,
+// default and meaning):
 //   citation: TEXT                 the experiments' source
 //   experiments:
 //     - name: NAME                 letters, digits, '.', '_', '-'
@@ -32,9 +33,17 @@
 //
 // The models files: models.h.
 //
-// Every error names the file, the line and the key: an unknown key, a
-// missing one, a value of the wrong kind, or a design that cannot be built
-// (tried with seed 1) is an InputError.
+// Every error names the file, the line and the key: an unknown key, a key
+// given twice, keys that conflict (tokens and frequencies, words and
+// word_lengths, in one mapping), a missing one, a value of the wrong kind or
+// out of range (a whole number that does not fit, a percent beyond 0-100, a
+// negative standard error, deviation or looking time), a name . or .., a
+// second YAML document, or a design that cannot be built (tried with seed 1)
+// is an InputError.
+//
+// Shipped definitions are found by name: frank2010 is frank2010.yaml in the
+// first of the folders given (the command's and the Python package's
+// experiments/) that has it.
 #ifndef SYLLEX_RESEARCH_EXPERIMENTS_EXPERIMENT_FILE_H_
 #define SYLLEX_RESEARCH_EXPERIMENTS_EXPERIMENT_FILE_H_
 
@@ -54,5 +63,28 @@ std::vector<Experiment> readExperiments(const std::string& path);
 // Throws InputError (the second file, line 0) when two experiments share a
 // name.
 void checkDistinctNames(const std::vector<Experiment>& experiments);
+
+// A name of an experiment or a condition, and so of a folder of kept files:
+// letters, digits, '.', '_' and '-', not empty and not . or .. alone.
+bool isPlainName(const std::string& name);
+
+// Whether an argument that names no file would name a shipped definition:
+// a plain name without the .yaml or .yml ending (frank2010).
+bool isDefinitionName(const std::string& argument);
+
+// NAME.yaml in the first folder that has it; throws InputError (NAME, line
+// 0) listing the shipped names when none has.
+std::string findDefinition(const std::string& name, const std::vector<std::string>& folders);
+
+struct ShippedDefinition {
+  std::string name;  // the file's name without .yaml
+  std::string path;
+  std::string citation;                  // or why the file cannot be read
+  std::vector<std::string> experiments;  // their names
+};
+
+// Every NAME.yaml of the folders, by name; a name in two folders is the
+// first one's.
+std::vector<ShippedDefinition> shippedDefinitions(const std::vector<std::string>& folders);
 
 #endif  // SYLLEX_RESEARCH_EXPERIMENTS_EXPERIMENT_FILE_H_

@@ -1,5 +1,5 @@
 // The JSON summary of a run, one shape for the learner's (syllex-segment) and
-// the reference segmenters' (syllex-baseline, syllex-tp):
+// the reference segmenters' (syllex-baseline, syllex-tp, syllex-parser):
 //   {
 //     "version": ...,
 //     "parameters": {...},

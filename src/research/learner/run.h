@@ -17,11 +17,7 @@
 #include "model/learner.h"
 #include "research/core/choices.h"
 #include "research/formats/corpus.h"
-
-enum class SegmentationMode { kOnline, kFinal };
-template <>
-inline const ChoiceTable<SegmentationMode> kChoices<SegmentationMode> = {
-    {SegmentationMode::kOnline, "online"}, {SegmentationMode::kFinal, "final"}};
+#include "research/formats/segmentation.h"
 
 struct RunOptions {
   LearnerParameters parameters;  // targets as names, kI/ti/

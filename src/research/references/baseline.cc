@@ -41,7 +41,7 @@ std::string baselineSummaryJson(BaselineKind kind, double probability, uint64_t 
   Json parameters = Json::object().add("kind", Json::string(choiceName(kind)));
   if (kind == BaselineKind::kRandom || kind == BaselineKind::kOracle) {
     parameters.add("probability", Json::number(probability))
-        .add("seed", Json::integer(static_cast<long long>(seed)));
+        .add("seed", Json::unsignedInteger(seed));
   }
   if (kind == BaselineKind::kOracle) parameters.add("gold", Json::string(gold));
   return runSummaryJson(

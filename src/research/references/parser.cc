@@ -1,13 +1,16 @@
 #include "research/references/parser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "research/core/errors.h"
+#include "research/core/lines.h"
 #include "research/core/numbers.h"
 #include "research/core/random.h"
 
@@ -111,6 +114,40 @@ void checkParserParameters(const ParserParameters& p) {
                        " must be 0 or from 1e-290 to 1e290");
     }
   }
+}
+
+std::vector<int> parsePerceptSizes(const std::string& text, const std::string& name) {
+  std::vector<int> sizes;
+  forEachLine(text, [&](const std::string& line, int number) {
+    const std::vector<std::string> tokens = tokensOf(line);
+    if (tokens.empty()) return;
+    if (tokens.size() > 1) {
+      throw InputError(name, number, "\"" + line + "\": one percept size a line");
+    }
+    const std::string& token = tokens.front();
+    const size_t digits = token[0] == '-' ? 1 : 0;
+    if (token.size() == digits ||
+        token.find_first_not_of("0123456789", digits) != std::string::npos) {
+      throw InputError(name, number,
+                       "\"" + token + "\" is not a percept size (a whole number of units)");
+    }
+    // Past ten digits, a size is beyond any int whatever they are.
+    const std::string magnitude = token.substr(digits);
+    const size_t first = std::min(magnitude.find_first_not_of('0'), magnitude.size());
+    const long long value = magnitude.size() - first > 10
+                                ? std::numeric_limits<long long>::max()
+                                : std::stoll("0" + magnitude.substr(first));
+    if (digits == 0 && value > INT_MAX) {
+      throw InputError(name, number,
+                       "percept size " + token + " is beyond " + std::to_string(INT_MAX));
+    }
+    if (digits == 1 || value < 1) {
+      throw InputError(name, number,
+                       "percept size " + token + ": a percept holds at least one unit");
+    }
+    sizes.push_back(static_cast<int>(value));
+  });
+  return sizes;
 }
 
 PerceptSizes PerceptSizes::drawn(uint64_t seed) {
@@ -276,7 +313,7 @@ void Parser::perceiveUnits(const std::vector<int>& syllables, size_t position, s
 }
 
 void Parser::hear(const std::vector<int>& syllables, const std::vector<size_t>& utteranceEnds,
-                  Percepts* percepts) {
+                  Percepts* percepts, const Progress& progress) {
   size_t previous = 0;
   for (size_t end : utteranceEnds) {
     if (end <= previous || end > syllables.size()) {
@@ -297,6 +334,10 @@ void Parser::hear(const std::vector<int>& syllables, const std::vector<size_t>& 
     forgotten_.resize(static_cast<size_t>(largest) + 1, 0);
   }
 
+  // A cycle costs a fraction of a microsecond: the caller hears of progress
+  // every few thousand.
+  const long reportEvery = 4096;
+  long sinceReport = 0;
   size_t position = 0;
   for (size_t end : utteranceEnds) {
     while (position < end) {
@@ -310,8 +351,13 @@ void Parser::hear(const std::vector<int>& syllables, const std::vector<size_t>& 
       }
       if (percepts) percepts->perceptEnds.push_back(position);
       if (static_cast<size_t>(cycles_ - lastSweep_) >= sweepAfter_) sweep();
+      if (progress && ++sinceReport == reportEvery) {
+        sinceReport = 0;
+        progress(position, syllables.size());
+      }
     }
   }
+  if (progress) progress(syllables.size(), syllables.size());
 }
 
 void Parser::cycle(const std::vector<int>& syllables) {
@@ -473,4 +519,106 @@ Corpus Parser::segment(Corpus corpus) const {
     perceive(corpus.syllables, corpus.utteranceStart(u), corpus.utteranceEnds[u], &corpus.wordEnds);
   }
   return corpus;
+}
+
+ParserRun runParser(Corpus corpus, const ParserParameters& parameters, const PerceptSizes& sizes,
+                    SegmentationMode mode, const Parser::Progress& progress) {
+  Parser parser(parameters, sizes);
+  const auto started = std::chrono::steady_clock::now();
+  Percepts percepts;
+  parser.hear(corpus, mode == SegmentationMode::kOnline ? &percepts : nullptr, progress);
+  if (mode == SegmentationMode::kOnline) {
+    corpus.wordEnds = std::move(percepts.perceptEnds);
+  } else {
+    corpus = parser.segment(std::move(corpus));
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return ParserRun{std::move(parser), mode, std::move(corpus), seconds};
+}
+
+std::string parserUnitName(const std::vector<int>& syllables,
+                           const std::vector<std::string>& inventory) {
+  std::string name;
+  for (int s : syllables) name += inventory.at(static_cast<size_t>(s)) + '/';
+  return name;
+}
+
+std::string parserShaperTsv(const Parser& parser, const std::vector<std::string>& inventory) {
+  std::string tsv = "unit\tweight\tsyllables\n";
+  for (const ParserUnit& unit : parser.shaper()) {
+    tsv += parserUnitName(unit.syllables, inventory) + '\t' + exactNumber(unit.weight) + '\t' +
+           std::to_string(unit.syllables.size()) + '\n';
+  }
+  return tsv;
+}
+
+std::vector<ParserItemScore> parserItemScores(const Parser& parser,
+                                              const std::vector<std::string>& inventory,
+                                              const std::vector<TestItem>& items) {
+  std::unordered_map<std::string, int> ids;
+  for (size_t i = 0; i < inventory.size(); ++i) ids.emplace(inventory[i], static_cast<int>(i));
+  std::vector<std::vector<int>> units;
+  for (const TestItem& item : items) {
+    std::vector<int>& unit = units.emplace_back();
+    size_t begin = 0;
+    while (true) {
+      const size_t slash = item.item.find('/', begin);
+      const size_t end = slash == std::string::npos ? item.item.size() : slash;
+      const auto found = ids.find(item.item.substr(begin, end - begin));
+      unit.push_back(found == ids.end() ? -1 : found->second);
+      if (slash == std::string::npos) break;
+      begin = slash + 1;
+    }
+  }
+  const std::vector<double> scores = parser.scores(units);
+  std::vector<ParserItemScore> out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.push_back(ParserItemScore{items[i], parser.weight(units[i]), scores[i]});
+  }
+  return out;
+}
+
+std::string parserItemsTsv(const std::vector<ParserItemScore>& scores) {
+  std::string tsv = "item\tclass\tweight\tscore\n";
+  for (const ParserItemScore& s : scores) {
+    tsv += s.item.item + '\t' + s.item.label + '\t' + exactNumber(s.weight) + '\t' +
+           exactNumber(s.score) + '\n';
+  }
+  return tsv;
+}
+
+std::string parserSummaryJson(const ParserRun& run, const SummaryInput& input) {
+  const ParserParameters& p = run.parser.parameters();
+  const PerceptSizes& sizes = run.parser.perceptSizes();
+  Json parameters = Json::object();
+  if (sizes.replay) {
+    parameters.add("smallest_percept", Json::null())
+        .add("largest_percept", Json::null())
+        .add("seed", Json::null())
+        .add("percept_sizes", Json::string(sizes.name));
+  } else {
+    parameters.add("smallest_percept", Json::integer(p.smallestPercept))
+        .add("largest_percept", Json::integer(p.largestPercept))
+        .add("seed", Json::unsignedInteger(sizes.seed))
+        .add("percept_sizes", Json::null());
+  }
+  parameters.add("threshold", Json::number(p.threshold))
+      .add("new_unit_weight", Json::number(p.newUnitWeight))
+      .add("gain", Json::number(p.gain))
+      .add("forgetting", Json::number(p.forgetting))
+      .add("interference", Json::number(p.interference))
+      .add("segmentation", Json::string(choiceName(run.mode)));
+  long forgotten = 0;
+  for (size_t s = 0; s < run.segmentation.inventory.size(); ++s) {
+    forgotten += run.parser.forgotten(static_cast<int>(s));
+  }
+  return runSummaryJson(
+      std::move(parameters), input,
+      {{"cycles", Json::integer(run.parser.cycles())},
+       {"shaper_units", Json::integer(static_cast<long long>(run.parser.shaper().size()))},
+       {"total_weight", Json::number(run.parser.totalWeight())},
+       {"forgotten_syllables", Json::integer(forgotten)},
+       {"words", Json::integer(static_cast<long long>(run.segmentation.wordEnds.size()))}},
+      run.seconds);
 }

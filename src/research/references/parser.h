@@ -53,6 +53,8 @@
 // - A replayed sequence of sizes is used exactly: running out of it before
 //   the stream's end is an error (InputError naming the sequence); sizes left
 //   over are not. Replayed sizes need not lie within the parameters' range.
+// - A drawn size is Random(seed).below(largest - smallest + 1) + smallest,
+//   one draw a cycle (core/random.h: splitmix64, the same on every machine).
 // A percept of several units never shapes (its first unit would have been
 // taken at least that long), so only single units interfere.
 //
@@ -85,11 +87,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "research/formats/corpus.h"
+#include "research/formats/segmentation.h"
+#include "research/formats/summary.h"
+#include "research/formats/test_items.h"
 
 class Random;
 
@@ -117,8 +123,7 @@ struct PerceptSizes {
   // sizes.
   static PerceptSizes drawn(uint64_t seed);
   // Replayed: exactly these sizes, one a cycle, in order. name (the file's)
-  // is for messages; a size's position, 1-based, is its line in a file of
-  // one size a line.
+  // is for messages, which give a size's 1-based position as its line.
   static PerceptSizes replayed(std::vector<int> sizes, std::string name);
 
   bool replay = false;
@@ -135,6 +140,11 @@ struct Percepts {
   std::vector<size_t> unitEnds;
   std::vector<size_t> perceptEnds;
 };
+
+// A file of percept sizes to replay: one decimal integer a line, blanks
+// around it allowed, blank lines skipped; each at least 1. Throws InputError
+// naming the file and the line.
+std::vector<int> parsePerceptSizes(const std::string& text, const std::string& name);
 
 struct ParserUnit {
   std::vector<int> syllables;
@@ -157,14 +167,20 @@ class Parser {
   // syllables are ids >= 0 (an inventory's indexes); utteranceEnds, one past
   // each utterance's last syllable, increase strictly and end at
   // syllables.size() (std::invalid_argument otherwise). The percepts are
-  // added to percepts when given. Throws InputError when a replayed sequence
-  // runs out; the cycles before stay heard.
+  // added to percepts when given. progress, when given, hears (syllables
+  // heard, syllables) between two cycles now and then and at the end; what it
+  // throws ends the call there, the cycles before heard. Throws InputError
+  // when a replayed sequence runs out; the cycles before stay heard.
+  using Progress = std::function<void(size_t done, size_t total)>;
   void hear(const std::vector<int>& syllables, const std::vector<size_t>& utteranceEnds,
-            Percepts* percepts = nullptr);
-  void hear(const Corpus& corpus, Percepts* percepts = nullptr) {
-    hear(corpus.syllables, corpus.utteranceEnds, percepts);
+            Percepts* percepts = nullptr, const Progress& progress = Progress());
+  void hear(const Corpus& corpus, Percepts* percepts = nullptr,
+            const Progress& progress = Progress()) {
+    hear(corpus.syllables, corpus.utteranceEnds, percepts, progress);
   }
   long cycles() const { return cycles_; }
+  const ParserParameters& parameters() const { return parameters_; }
+  const PerceptSizes& perceptSizes() const { return sizes_; }
 
   // The shaper: heaviest first, equal weights by their syllable ids in order.
   std::vector<ParserUnit> shaper() const;
@@ -252,5 +268,53 @@ class Parser {
   std::vector<int> raises_;
   std::vector<Held> entering_;
 };
+
+// A run of PARSER over a corpus, as syllex-parser and syllex.parser() make it.
+// The segmentation, a word each:
+//   online  a percept, as the corpus was heard: up to n units, never across
+//           an utterance boundary;
+//   final   a unit of the final shaper: each utterance perceived with it
+//           (Parser::segment), without a limit of units.
+struct ParserRun {
+  Parser parser;
+  SegmentationMode mode;
+  Corpus segmentation;  // the corpus's inventory and utterances, with word ends
+  double seconds;       // hearing and segmenting
+};
+
+// Hears the corpus (its own word ends ignored) with a new parser. Throws as
+// Parser's constructor and hear() do; progress as hear()'s.
+ParserRun runParser(Corpus corpus, const ParserParameters& parameters, const PerceptSizes& sizes,
+                    SegmentationMode mode, const Parser::Progress& progress = Parser::Progress());
+
+// A unit written as the learner's words are named (pa/bi/ku/): the texts of
+// its syllable ids in inventory, each closed by "/".
+std::string parserUnitName(const std::vector<int>& syllables,
+                           const std::vector<std::string>& inventory);
+
+// The shaper as TSV "unit weight syllables", heaviest first, units named as
+// above.
+std::string parserShaperTsv(const Parser& parser, const std::vector<std::string>& inventory);
+
+// A test item's weight in the shaper and its score, the weight over the sum
+// of all weights (Frank et al., 2010): both 0 for an item not in the shaper,
+// one of a syllable never heard included.
+struct ParserItemScore {
+  TestItem item;
+  double weight = 0.0;
+  double score = 0.0;
+};
+// Items in gold form; inventory the syllables' texts by the parser's ids.
+std::vector<ParserItemScore> parserItemScores(const Parser& parser,
+                                              const std::vector<std::string>& inventory,
+                                              const std::vector<TestItem>& items);
+// TSV "item class weight score".
+std::string parserItemsTsv(const std::vector<ParserItemScore>& scores);
+
+// The run's JSON summary (formats/summary.h): parameters (percept sizes
+// drawn: smallest_percept, largest_percept and seed, percept_sizes null;
+// replayed: those null, percept_sizes the file's name), then cycles,
+// shaper_units, total_weight, forgotten_syllables and words.
+std::string parserSummaryJson(const ParserRun& run, const SummaryInput& input);
 
 #endif  // SYLLEX_RESEARCH_REFERENCES_PARSER_H_
