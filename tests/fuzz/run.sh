@@ -18,9 +18,10 @@ build=$root/build-fuzz
 cxx=${CXX:-clang++}
 
 targets=(fuzz_int_list fuzz_parameters fuzz_run fuzz_corpus fuzz_eval fuzz_test_items
-  fuzz_experiment_file)
+  fuzz_experiment_file fuzz_models)
 declare -A max_len=([fuzz_int_list]=2048 [fuzz_parameters]=65536 [fuzz_run]=4096
-  [fuzz_corpus]=8192 [fuzz_eval]=8192 [fuzz_test_items]=4096 [fuzz_experiment_file]=4096)
+  [fuzz_corpus]=8192 [fuzz_eval]=8192 [fuzz_test_items]=4096 [fuzz_experiment_file]=4096
+  [fuzz_models]=2048)
 
 common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all -I"$root/src"
   -DSYLLEX_VERSION='"fuzz"')

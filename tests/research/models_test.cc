@@ -134,7 +134,7 @@ TEST(ModelsTest, FileRefusalsNameTheFileAndTheLine) {
       {"models: []\n", "m.yaml:1: models: expected a non-empty list"},
       {"model: [learner]\n", "m.yaml:1: expected one key, models, holding a list of models"},
       {"models:\n  - {}\n---\nmodels:\n  - {}\n",
-       "m.yaml:4: a models file is one YAML document, not 2"},
+       "m.yaml:3: a second YAML document (after ---): give one a file"},
       {"models: [{memory: 1\n", "m.yaml:2: not YAML: end of map flow not found"},
   };
   for (const auto& c : cases) {

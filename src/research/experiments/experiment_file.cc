@@ -1,6 +1,5 @@
 #include "research/experiments/experiment_file.h"
 
-#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "research/core/input.h"
+#include "research/experiments/yaml_file.h"
 #include "research/formats/corpus.h"
 
 namespace {
@@ -22,24 +22,6 @@ namespace {
 const std::set<std::string> kDesignKeys = {
     "words",      "word_lengths",        "inventory", "tokens", "frequencies",
     "rare_apart", "words_per_utterance", "stream",    "foils"};
-
-// The events of a YAML document, but for where it starts: none is kept.
-class DocumentStarts : public YAML::EventHandler {
- public:
-  int line = 0;
-  void OnDocumentStart(const YAML::Mark& mark) override { line = mark.line; }
-  void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
-  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
-  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                const std::string&) override {}
-  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                       YAML::EmitterStyle::value) override {}
-  void OnSequenceEnd() override {}
-  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                  YAML::EmitterStyle::value) override {}
-  void OnMapEnd() override {}
-};
 
 // Reading one file: every error names it, the line and the key.
 class Reader {
@@ -344,25 +326,7 @@ class Reader {
     }
   }
 
-  // The file's one YAML document; a second would be ignored unseen. The
-  // documents are counted by events, two at most: yaml-cpp's LoadAll can
-  // go on making empty documents without end on some malformed input.
-  YAML::Node load(const std::string& text) const {
-    YAML::Node root;
-    try {
-      root = YAML::Load(text);
-      std::istringstream in(text);
-      YAML::Parser parser(in);
-      DocumentStarts starts;
-      if (parser.HandleNextDocument(starts) && parser.HandleNextDocument(starts)) {
-        throw InputError(name_, starts.line + 1,
-                         "a second YAML document (after ---): give one a file");
-      }
-    } catch (const YAML::ParserException& e) {
-      throw InputError(name_, e.mark.line + 1, "not YAML: " + e.msg);
-    }
-    return root;
-  }
+  YAML::Node load(const std::string& text) const { return loadOneDocument(text, name_); }
 
  private:
   std::string name_;

@@ -12,6 +12,7 @@
 
 #include "research/core/input.h"
 #include "research/core/numbers.h"
+#include "research/experiments/yaml_file.h"
 
 namespace {
 
@@ -369,17 +370,7 @@ std::vector<Model> parseModels(const std::string& text, const std::string& name)
   const auto lineOf = [](const YAML::Node& node) {
     return node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
   };
-  std::vector<YAML::Node> documents;
-  try {
-    documents = YAML::LoadAll(text);
-  } catch (const YAML::ParserException& e) {
-    throw InputError(name, e.mark.line + 1, "not YAML: " + e.msg);
-  }
-  if (documents.size() != 1) {
-    throw InputError(name, documents.size() > 1 ? lineOf(documents[1]) : 0,
-                     "a models file is one YAML document, not " + std::to_string(documents.size()));
-  }
-  const YAML::Node& root = documents[0];
+  const YAML::Node root = loadOneDocument(text, name);
   if (!root.IsMap() || root.size() != 1 || !root["models"]) {
     throw InputError(name, lineOf(root), "expected one key, models, holding a list of models");
   }
