@@ -1,4 +1,4 @@
-// Experiment definitions and lists of models, in YAML.
+// Experiment definitions, in YAML.
 //
 // A definition file (experiments/README.md documents every key, its type,
 // default and meaning):
