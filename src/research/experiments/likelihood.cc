@@ -1173,7 +1173,11 @@ DescriptiveFit describeAgreement(const std::vector<std::vector<double>>& learner
   fit.r = pearson(model, human);
   fit.rmse = rootMeanSquaredError(model, human);
   Random random(seed);
+  // A single value is its own resample, and draws nothing: with one mean for
+  // people (no participant table), the learners' draws are those of
+  // bootstrapPearson (agreement.h), and so is r's interval.
   const auto draw = [&random](const std::vector<double>& values) {
+    if (values.size() == 1) return values[0];
     double sum = 0;
     for (size_t i = 0; i < values.size(); ++i) sum += values[random.below(values.size())];
     return sum / static_cast<double>(values.size());

@@ -315,8 +315,10 @@ struct DescriptiveFit {
 // (learners[c]) and their mean over people (people[c], each participant's
 // value in the same unit), with percentile intervals over resamples that
 // draw, condition by condition, learners and then people with replacement
-// (as many as there are); a resample where r is undefined counts for the
-// RMSE only. Seeded (splitmix64): the same input gives the same intervals.
+// (as many as there are; a single value stays, drawing nothing, so that
+// with one mean for people r's interval is bootstrapPearson's); a resample
+// where r is undefined counts for the RMSE only. Seeded (splitmix64): the
+// same input gives the same intervals.
 // Undefined values are NaN. Throws std::invalid_argument for lists of
 // different lengths, a condition without learners or people, or resamples < 1.
 DescriptiveFit describeAgreement(const std::vector<std::vector<double>>& learners,
