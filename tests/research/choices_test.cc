@@ -69,8 +69,14 @@ TEST(ChoicesTest, ASlipIsAnsweredWithTheNameItStoodFor) {
     FAIL() << "glod was accepted";
   } catch (const UsageError& e) {
     EXPECT_STREQ(e.what(),
-                 "format must be \"corpus\", \"gold\" or \"tagged\", not \"glod\" (did you "
-                 "mean \"gold\"?)");
+                 "format must be \"corpus\", \"gold\", \"tagged\", \"wordseg-prepared\" or "
+                 "\"wordseg-gold\", not \"glod\" (did you mean \"gold\"?)");
+  }
+  try {
+    choiceNamed<Format>("wordseg-gold", "format", {Format::kCorpus, Format::kGold});
+    FAIL() << "a format outside those allowed was accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "format must be \"corpus\" or \"gold\", not \"wordseg-gold\"");
   }
 }
 
