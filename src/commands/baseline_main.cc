@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                "boundaries inside utterances).");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--format", options.format, "Format of the corpus", standaloneFormats());
   addChoice(app, "--kind", options.kind, "The baseline");
   app.add_option("--probability", options.probability,
                  "random: the probability of a boundary at each position");
