@@ -1,5 +1,7 @@
 #include "research/formats/test_items.h"
 
+#include <algorithm>
+
 #include "model/input_format.h"
 #include "research/core/lines.h"
 
@@ -59,12 +61,6 @@ std::vector<TestItem> parseTestItems(const std::string& text, const std::string&
     }
     first = false;
     if (row.size() > 2) throw InputError(name, number, "more than two fields (item, class)");
-    if (row[0].find(',') != std::string::npos) {
-      throw InputError(name, number,
-                       "item \"" + row[0] +
-                           "\" holds a comma: an item and its class are separated by a tab "
-                           "(item<TAB>class), the syllables of an item by \"/\"");
-    }
     items.push_back(parseTestItem(row[0], row.size() > 1 ? row[1] : "", name, number));
   }
   return items;
@@ -73,6 +69,20 @@ std::vector<TestItem> parseTestItems(const std::string& text, const std::string&
 TestItem parseTestItem(const std::string& item, const std::string& label, const std::string& name,
                        int line) {
   if (item.empty()) throw InputError(name, line, "empty item");
+  // A comma or a blank is no part of a syllable a corpus could hold: the
+  // row was written in another layout.
+  if (item.find(',') != std::string::npos) {
+    throw InputError(name, line,
+                     "item \"" + item +
+                         "\" holds a comma: an item and its class are separated by a tab "
+                         "(item<TAB>class), the syllables of an item by \"/\"");
+  }
+  if (std::any_of(item.begin(), item.end(), [](char c) { return isBlank(c) || c == '\n'; })) {
+    throw InputError(name, line,
+                     "item \"" + item +
+                         "\" holds a blank: the syllables of an item are separated by \"/\", its "
+                         "class is a field of its own");
+  }
   const std::string word = wordOfName(item);
   if (syllablesOfWord(word).empty()) {
     throw InputError(name, line, "empty syllable in item \"" + item + "\"");

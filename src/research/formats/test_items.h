@@ -16,14 +16,15 @@ struct TestItem {
 
 // TSV "item class" (a header row "item class" is skipped), or one item a
 // line. Blank lines are skipped. Throws InputError naming file and line for
-// a row of more than two fields, an item that holds a comma (a comma-
-// separated file: item and class are separated by a tab), and a first row
+// a row of more than two fields, an item that parseTestItem refuses (one
+// holding a comma: a comma-separated file), and a first row
 // that looks like another header (its item "item" or its class "class", as
 // "word<TAB>class"), which would otherwise be read as an item.
 std::vector<TestItem> parseTestItems(const std::string& text, const std::string& name);
 
-// One item as a line of such a file gives it: input form accepted, empty
-// syllables refused (InputError naming file and line).
+// One item as a line of such a file gives it: input form accepted; an empty
+// item, an empty syllable, a comma or a blank refused (InputError naming
+// file and line).
 TestItem parseTestItem(const std::string& item, const std::string& label, const std::string& name,
                        int line);
 
