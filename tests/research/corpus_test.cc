@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "research/core/text_index.h"
+
 namespace {
 
 // The corpus as gold-like text with "|" between utterances, to compare whole
@@ -53,6 +55,27 @@ TEST(CorpusTest, KeepsInventoryAndLinesInOrder) {
   EXPECT_EQ(corpus.utteranceEnds, (std::vector<size_t>{2, 3, 5}));
   EXPECT_EQ(corpus.wordEnds, (std::vector<size_t>{2, 3, 5}));
   EXPECT_EQ(corpus.utteranceLines, (std::vector<int>{2, 3, 5}));
+}
+
+// The syllable table grows past many sizes and keeps first occurrences first.
+TEST(CorpusTest, ManyDistinctSyllablesKeepTheirIndexes) {
+  std::string text;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 50000; ++i) text += "s" + std::to_string(i) + "/";
+    text += "/\n";
+  }
+  const Corpus corpus = parseCorpus(text, Format::kCorpus, "c");
+  ASSERT_EQ(corpus.inventory.size(), 50000u);
+  for (int i = 0; i < 50000; i += 4999) {
+    EXPECT_EQ(corpus.inventory[i], "s" + std::to_string(i));
+    EXPECT_EQ(corpus.syllables[i], i);
+    EXPECT_EQ(corpus.syllables[50000 + i], i);
+  }
+  TextIndex index(corpus.inventory);
+  EXPECT_EQ(index.find("s49999"), 49999);
+  EXPECT_EQ(index.find("s50000"), -1);
+  EXPECT_EQ(index.add("s50000"), 50000);
+  EXPECT_EQ(index.add("s7"), 7);
 }
 
 TEST(CorpusTest, RefusesBrokenLinesNamingFileAndLine) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <unordered_map>
 
 #include "model/input_format.h"
 #include "research/core/input.h"
+#include "research/core/text_index.h"
 
 namespace {
 
@@ -31,14 +31,7 @@ std::string quoted(const std::string& text) {
 // Builds a Corpus syllable by syllable, word by word, utterance by utterance.
 class CorpusBuilder {
  public:
-  void syllable(const std::string& text) {
-    auto found = index_.find(text);
-    if (found == index_.end()) {
-      found = index_.emplace(text, static_cast<int>(corpus_.inventory.size())).first;
-      corpus_.inventory.push_back(text);
-    }
-    corpus_.syllables.push_back(found->second);
-  }
+  void syllable(std::string_view text) { corpus_.syllables.push_back(index_.add(text)); }
   void endWord() {
     if (corpus_.wordEnds.empty() || corpus_.wordEnds.back() < corpus_.syllables.size()) {
       corpus_.wordEnds.push_back(corpus_.syllables.size());
@@ -51,11 +44,14 @@ class CorpusBuilder {
     corpus_.utteranceEnds.push_back(corpus_.syllables.size());
     corpus_.utteranceLines.push_back(line);
   }
-  Corpus take() { return std::move(corpus_); }
+  Corpus take() {
+    corpus_.inventory = index_.release();
+    return std::move(corpus_);
+  }
 
  private:
   Corpus corpus_;
-  std::unordered_map<std::string, int> index_;
+  TextIndex index_;
 };
 
 // The markers of the tagged format, written in any case: a sign that a file
