@@ -74,11 +74,6 @@ void checkUsage(const Options& options, const CLI::App& app) {
     checkConvertible(formatOf(options.from), options.to);
   }
   if (options.json && !options.stats) throw UsageError("--json serves --stats only");
-  if (options.from == Source::kWordsegGold && options.prepared.empty()) {
-    throw UsageError(
-        "--from wordseg-gold does not mark the syllables of its words: give --prepared FILE, "
-        "the prepared text whose syllables they join");
-  }
   if (!options.prepared.empty() && options.from != Source::kWordsegGold) {
     throw UsageError("--prepared serves --from wordseg-gold only");
   }

@@ -60,7 +60,8 @@ std::vector<Phones> syllabifyWord(const Phones& word, const SyllabificationRules
 
 Syllabified syllabifyPhones(const std::string& text, const std::string& name,
                             const SyllabificationRules& rules, bool tolerant,
-                            const std::function<void()>& everyWord) {
+                            const std::function<void()>& everyWord,
+                            const std::string& tolerantOption) {
   Syllabified out;
   forEachLine(text, [&](const std::string& line, int number) {
     std::vector<std::vector<Phones>> utterance;
@@ -83,9 +84,8 @@ Syllabified syllabifyPhones(const std::string& text, const std::string& name,
       if (syllables.empty()) {
         if (!tolerant) {
           throw InputError(name, number,
-                           "word \"" + spaced(word) +
-                               "\" has no vowel (--tolerant keeps it as "
-                               "one syllable)");
+                           "word \"" + spaced(word) + "\" has no vowel (" + tolerantOption +
+                               " keeps it as one syllable)");
         }
         if (out.vowelless++ == 0) out.firstVowellessLine = number;
         syllables.push_back(word);

@@ -52,11 +52,14 @@ struct Syllabified {
 };
 
 // Reads and syllabifies a phone corpus. Throws InputError naming the file and
-// line for a malformed line, and for a word without a vowel unless tolerant.
-// everyWord, if given, is called after each word (to let a caller stop it).
+// line for a malformed line, and for a word without a vowel unless tolerant;
+// its message names tolerance as the caller's user asks for it
+// (tolerantOption: "--tolerant", or "tolerant=True"). everyWord, if given, is
+// called after each word (to let a caller stop it).
 Syllabified syllabifyPhones(const std::string& text, const std::string& name,
                             const SyllabificationRules& rules, bool tolerant,
-                            const std::function<void()>& everyWord = std::function<void()>());
+                            const std::function<void()>& everyWord = std::function<void()>(),
+                            const std::string& tolerantOption = "--tolerant");
 
 // The warning for the words kept whole ("NAME: 2 words without a vowel kept as
 // one syllable, the first on line 7"); empty when there are none.
