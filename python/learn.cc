@@ -48,7 +48,8 @@ std::unique_ptr<PyRun> learn(py::handle corpus, py::handle formatName, py::handl
 
 // A side of evaluate: a list of utterances (each a str, or a list of words)
 // or an input in the side's format. options' syllables, for wordseg-gold.
-Corpus side(py::handle object, Format format, const std::string& name, const ReadOptions& options) {
+Corpus side(py::handle object, Format format, const std::string& name, const ReadOptions& options,
+            std::string* named) {
   Input input;
   if (isSequence(object)) {
     input.name = name;
@@ -69,6 +70,7 @@ Corpus side(py::handle object, Format format, const std::string& name, const Rea
   } else {
     input = readInputObject(object, name.c_str(), name);
   }
+  *named = input.name;
   return parsed(input, format, options);
 }
 
@@ -107,17 +109,17 @@ Sides sides(py::handle text, py::handle gold, py::handle textFormat, py::handle 
   }
   // Without prepared, a wordseg-gold side takes the syllables of the other.
   if (textAligned && prepared.is_none()) {
-    out.gold = side(gold, gf, "gold", goldReading);
+    out.gold = side(gold, gf, "gold", goldReading, &out.goldName);
     textReading.syllables = &out.gold;
-    textReading.syllablesName = "gold";
-    out.text = side(text, tf, "text", textReading);
+    textReading.syllablesName = out.goldName;
+    out.text = side(text, tf, "text", textReading, &out.textName);
   } else {
-    out.text = side(text, tf, "text", textReading);
+    out.text = side(text, tf, "text", textReading, &out.textName);
     if (goldAligned && prepared.is_none()) {
       goldReading.syllables = &out.text;
-      goldReading.syllablesName = "text";
+      goldReading.syllablesName = out.textName;
     }
-    out.gold = side(gold, gf, "gold", goldReading);
+    out.gold = side(gold, gf, "gold", goldReading, &out.goldName);
   }
   return out;
 }
@@ -128,7 +130,7 @@ py::dict evaluateSides(py::handle text, py::handle gold, py::handle textFormat,
   std::vector<Score> scores;
   {
     py::gil_scoped_release released;
-    scores = evaluate(both.text, both.gold, "text", "gold");
+    scores = evaluate(both.text, both.gold, both.textName, both.goldName);
   }
   py::dict dict;
   for (const Score& score : scores) {
@@ -140,7 +142,7 @@ py::dict evaluateSides(py::handle text, py::handle gold, py::handle textFormat,
 py::object outcomesFrame(py::handle text, py::handle gold, py::handle textFormat,
                          py::handle goldFormat, py::handle prepared) {
   const Sides both = sides(text, gold, textFormat, goldFormat, prepared);
-  checkSameUtterances(both.text, both.gold, "text", "gold");
+  checkSameUtterances(both.text, both.gold, both.textName, both.goldName);
   py::list word, correct, over, under, mis;
   for (const WordOutcome& o : wordOutcomes(both.text, both.gold)) {
     word.append(pyText(o.word));

@@ -21,9 +21,11 @@ namespace {
 
 // A corpus to segment, read as the commands read theirs: one without a
 // syllable is refused.
-Corpus segmentable(py::handle corpus, const std::string& format) {
+Corpus segmentable(py::handle corpus, const std::string& format, std::string* name = nullptr) {
   const Format f = choiceNamed<Format>(format, "format", standaloneFormats());
-  return parsed(readInputObject(corpus, "corpus", "<text>"), f);
+  const Input input = readInputObject(corpus, "corpus", "<text>");
+  if (name != nullptr) *name = input.name;
+  return parsed(input, f);
 }
 
 // A list file's text: a str or an os.PathLike as any input, or a sequence of
@@ -74,13 +76,14 @@ py::list baseline(py::handle corpus, py::handle kindName, py::object probability
   if (!gold.is_none() && kind != BaselineKind::kOracle) {
     throw py::value_error("gold serves kind \"oracle\" only");
   }
-  Corpus text = segmentable(corpus, format);
+  std::string name;
+  Corpus text = segmentable(corpus, format, &name);
   if (kind == BaselineKind::kOracle) {
     if (!gold.is_none()) {
       const Input input = readInputObject(gold, "gold", "<gold>");
       ReadOptions reading = pythonReading("gold_format");
       reading.syllables = &text;  // wordseg-gold: the corpus's syllables
-      reading.syllablesName = "<text>";
+      reading.syllablesName = name;
       p = boundaryRate(parsed(input, goldFormat, reading));
     } else if (!marksWords(formatNamed(format))) {
       throw py::value_error("kind \"oracle\" needs a gold (the " + format +
@@ -164,8 +167,8 @@ py::object syllabify(py::handle phones, py::handle vowels, py::handle onsets, py
   {
     InterruptCheck interrupted;
     py::gil_scoped_release released;
-    syllabified =
-        syllabifyPhones(input.text, input.name, rules, keep, [&interrupted] { interrupted(); });
+    syllabified = syllabifyPhones(
+        input.text, input.name, rules, keep, [&interrupted] { interrupted(); }, "tolerant=True");
   }
   if (syllabified.vowelless > 0) {
     warnOnce(vowellessWarning(syllabified, input.name));
