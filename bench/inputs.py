@@ -61,6 +61,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--bin", default=os.path.join(ROOT, "build"))
     parser.add_argument("--sizes", type=int, nargs="+", default=[10**4, 10**5, 10**6])
+    parser.add_argument("--syllabify-sizes", type=int, nargs="+",
+                        help="the consonant runs (default: --sizes); a quadratic build needs "
+                             "smaller ones")
     parser.add_argument("--python", action="store_true")
     args = parser.parse_args()
     binary = lambda name: os.path.join(args.bin, name)
@@ -76,7 +79,7 @@ def main():
                  "--onsets", onsets, "--to", "gold"]
     start = median_time(syllabify + [tiny], 7)
     print("syllabification, one consonant run\nphones\tseconds\tnet_us_per_phone")
-    for n in args.sizes:
+    for n in args.syllabify_sizes or args.sizes:
         path = os.path.join(work, f"run{n}.phones")
         with open(path, "w") as f:
             f.write(consonant_run(n))
