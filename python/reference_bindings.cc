@@ -114,7 +114,7 @@ TransitionalModel trained(const Corpus& corpus, py::object train, const std::str
   }
   const Input input = readInputObject(train, "train", "<train>");
   const Format f = formatNamed(trainFormat.is_none() ? format : trainFormat.cast<std::string>());
-  const Corpus training = parseCorpus(input.text, f, input.name);
+  const Corpus training = parsed(input, f, pythonReading("train_format"));
   py::gil_scoped_release released;
   return TransitionalModel(training, input.name);
 }
@@ -138,8 +138,7 @@ py::list tpItems(py::handle items, py::handle train, const std::string& measureN
   const TpMeasure measure = measureNamed(measureName);
   const std::vector<TestItem> parsedItems = testItemsFrom(items);
   const Input input = readInputObject(train, "train", "<train>");
-  const TransitionalModel model(parseCorpus(input.text, formatNamed(format), input.name),
-                                input.name);
+  const TransitionalModel model(parsed(input, formatNamed(format)), input.name);
   py::list list;
   for (const TpItemScore& s : model.scoreItems(parsedItems, measure)) {
     py::dict row;

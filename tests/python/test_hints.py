@@ -54,6 +54,7 @@ COMMANDS = [
     ["syllex-prep", "--from", "wordseg-gold", "--prepared", "prepared.gold", "wgold.txt"],
     ["syllex-prep", *SYLLABIFY, "novowel.txt"],
     ["syllex-tp", "gold.txt"],
+    ["syllex-tp", "--train", "gold.txt", "corpus.txt"],
     ["syllex-lang", "--word", "pa/bi,ku/ga"],
 ]
 
@@ -126,6 +127,8 @@ FUNCTIONS = [
                                      "prepared": f("prepared.gold")}),
     (syllex.syllabify, ["novowel.txt"], {"vowels": f("vowels.txt"), "onsets": f("onsets.txt")}),
     (syllex.Learner, [], {"focs": 3}),
+    (syllex.tp, ["corpus.txt"], {"train": f("gold.txt")}),
+    (syllex.tp_items, [], {"items": ["ba/bi"], "train": f("tagged.txt")}),
 ]
 
 
