@@ -60,7 +60,7 @@ CASES = [
 ]
 
 
-# What issue reports named, per function: each a clear refusal that names the
+# Mistakes users made, per function: each a clear refusal that names the
 # argument, the file and line, or what was expected.
 CASES += [
     ("memory not whole", lambda: syllex.learn("a/", memory=100.5), TypeError,
