@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "research/formats/corpus.h"
 #include "research/experiments/experiment_file.h"
 #include "research/experiments/forced_choice.h"
+#include "research/formats/corpus.h"
 
 namespace {
 

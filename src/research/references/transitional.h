@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "research/core/choices.h"
+#include "research/core/text_index.h"
 #include "research/formats/corpus.h"
 #include "research/formats/summary.h"
 #include "research/formats/test_items.h"
@@ -85,7 +86,7 @@ class TransitionalModel {
   double measureOfIds(TpMeasure measure, int x, int y) const;
 
   std::string name_;
-  std::unordered_map<std::string, int> ids_;
+  TextIndex ids_;
   std::vector<long> counts_;
   PairTable<long> pairs_;  // c(x, y)
   long tokens_ = 0;
