@@ -40,12 +40,6 @@ std::string goldLine(const std::vector<std::string>& words, const std::string& n
   return text;
 }
 
-void checkGoldLine(const std::string& utterance, const std::string& name, int line) {
-  if (utterance.find('\n') != std::string::npos) {
-    throw InputError(name, line, "the utterance holds a line feed, which would split it");
-  }
-}
-
 void appendHeard(Corpus* corpus, const Corpus& more) {
   if (more.syllables.empty()) return;
   std::unordered_map<std::string, int> index;

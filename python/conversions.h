@@ -16,8 +16,6 @@ std::vector<std::vector<std::string>> utteranceWords(const Corpus& corpus);
 // line) for an empty word or one holding a blank, which the line could not
 // keep apart.
 std::string goldLine(const std::vector<std::string>& words, const std::string& name, int line);
-// Checks that an utterance given as one string stays one line.
-void checkGoldLine(const std::string& utterance, const std::string& name, int line);
 
 // Appends more's syllables and utterances to corpus, as the learner hears
 // them one after the other: an open last utterance of corpus goes on with

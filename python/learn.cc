@@ -25,18 +25,20 @@ struct PyRun {
   std::vector<std::string> targets;  // as given
 };
 
-std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, int memory,
-                             int focus, py::handle targets, const std::string& segmentation) {
+std::unique_ptr<PyRun> learn(py::handle corpus, py::handle formatName, py::handle memory,
+                             py::handle focus, py::handle targets, py::handle segmentation) {
   auto result = std::make_unique<PyRun>();
   RunOptions options;
   options.parameters = learnerParameters(memory, focus, targets, &result->targets);
-  options.mode = choiceNamed<SegmentationMode>(segmentation, "segmentation");
-  const Format format = formatNamed(formatName);
+  options.mode =
+      choiceNamed<SegmentationMode>(textArgument(segmentation, "segmentation"), "segmentation");
+  const Format format = formatArgument(formatName, "format", standaloneFormats());
   const Input input = readInputObject(corpus, "corpus", "<text>");
   ProgressCheck interrupted;
   {
     py::gil_scoped_release released;
-    result->run = learnCorpus(parsed(input, format), options, input.name, result->messages.stream(),
+    const Corpus heard = parsed(input, format);
+    result->run = learnCorpus(heard, options, input.name, result->messages.stream(),
                               [&](long done, long total) { interrupted(done, total); });
   }
   result->messages.finish();
@@ -44,42 +46,120 @@ std::unique_ptr<PyRun> learn(py::handle corpus, const std::string& formatName, i
   return result;
 }
 
-// A side of evaluate: a file, a text in the gold format, or a list.
-Corpus goldSide(py::handle side, const std::string& name) {
-  if (!isText(side) && !isPath(side)) {
-    std::string text;
+// A side of evaluate: a list of utterances (each a str, or a list of words)
+// or an input in the side's format. options' syllables, for wordseg-gold.
+Corpus side(py::handle object, Format format, const std::string& name, const ReadOptions& options,
+            std::string* named) {
+  Input input;
+  if (isSequence(object)) {
+    input.name = name;
     int line = 0;
-    for (py::handle utterance : side) {
+    for (py::handle utterance : object) {
       ++line;
       if (isText(utterance)) {
-        const std::string words = cText(utterance, "an utterance");
-        checkGoldLine(words, name, line);
-        text += words;
+        input.text += listLine(utterance, name.c_str(), line);
       } else {
+        // A list of words is in the gold form, whatever the side's format.
         std::vector<std::string> words;
         for (py::handle word : utterance) words.push_back(cText(word, "a word"));
-        text += goldLine(words, name, line);
+        input.text += goldLine(words, name, line);
+        format = Format::kGold;
       }
-      text += '\n';
+      input.text += '\n';
     }
-    return parseCorpus(text, Format::kGold, name);
+  } else {
+    input = readInputObject(object, name.c_str(), name);
   }
-  const Input input = readInputObject(side, name.c_str(), name);
-  return parseCorpus(input.text, Format::kGold, input.name);
+  *named = input.name;
+  return parsed(input, format, options);
 }
 
-py::dict evaluateSides(py::handle text, py::handle gold) {
-  const Corpus textCorpus = goldSide(text, "text"), goldCorpus = goldSide(gold, "gold");
+// The segmentation and the gold of evaluate() and word_outcomes(), read as
+// syllex-eval reads them.
+struct Sides {
+  Corpus text, gold;
+  std::string textName, goldName;
+};
+
+Sides sides(py::handle text, py::handle gold, py::handle textFormat, py::handle goldFormat,
+            py::handle prepared) {
+  const std::vector<Format> words = {Format::kGold, Format::kTagged, Format::kWordsegGold};
+  const Format tf = formatArgument(textFormat, "text_format", words);
+  const Format gf = formatArgument(goldFormat, "gold_format", words);
+  const bool textAligned = tf == Format::kWordsegGold, goldAligned = gf == Format::kWordsegGold;
+  if (!prepared.is_none() && !textAligned && !goldAligned) {
+    throw py::value_error("prepared serves a text or gold in the wordseg-gold format only");
+  }
+  if (textAligned && goldAligned && prepared.is_none()) {
+    throw py::value_error(
+        "text and gold in the wordseg-gold format do not mark the syllables of their words: "
+        "give prepared=, the prepared text whose syllables they join");
+  }
+  ReadOptions textReading = pythonReading("text_format");
+  ReadOptions goldReading = pythonReading("gold_format");
+  Sides out;
+  Corpus syllables;
+  if (!prepared.is_none()) {
+    const Input input = readInputObject(prepared, "prepared", "<prepared>");
+    syllables = parsed(input, Format::kPrepared, preparedReading());
+    for (ReadOptions* reading : {&textReading, &goldReading}) {
+      reading->syllables = &syllables;
+      reading->syllablesName = input.name;
+    }
+  }
+  // Without prepared, a wordseg-gold side takes the syllables of the other.
+  if (textAligned && prepared.is_none()) {
+    out.gold = side(gold, gf, "gold", goldReading, &out.goldName);
+    textReading.syllables = &out.gold;
+    textReading.syllablesName = out.goldName;
+    out.text = side(text, tf, "text", textReading, &out.textName);
+  } else {
+    out.text = side(text, tf, "text", textReading, &out.textName);
+    if (goldAligned && prepared.is_none()) {
+      goldReading.syllables = &out.text;
+      goldReading.syllablesName = out.textName;
+    }
+    out.gold = side(gold, gf, "gold", goldReading, &out.goldName);
+  }
+  return out;
+}
+
+py::dict evaluateSides(py::handle text, py::handle gold, py::handle textFormat,
+                       py::handle goldFormat, py::handle prepared) {
+  const Sides both = sides(text, gold, textFormat, goldFormat, prepared);
   std::vector<Score> scores;
   {
     py::gil_scoped_release released;
-    scores = evaluate(textCorpus, goldCorpus, "text", "gold");
+    scores = evaluate(both.text, both.gold, both.textName, both.goldName);
   }
   py::dict dict;
   for (const Score& score : scores) {
     dict[py::str(score.name)] = score.defined ? py::object(py::float_(score.value)) : py::none();
   }
   return dict;
+}
+
+py::object outcomesFrame(py::handle text, py::handle gold, py::handle textFormat,
+                         py::handle goldFormat, py::handle prepared) {
+  const Sides both = sides(text, gold, textFormat, goldFormat, prepared);
+  checkSameUtterances(both.text, both.gold, both.textName, both.goldName);
+  py::list word, correct, over, under, mis;
+  for (const WordOutcome& o : wordOutcomes(both.text, both.gold)) {
+    word.append(pyText(o.word));
+    correct.append(o.correct);
+    over.append(o.over);
+    under.append(o.under);
+    mis.append(o.mis);
+  }
+  py::dict columns, types;
+  columns["word"] = word;
+  columns["correct"] = correct;
+  columns["over"] = over;
+  columns["under"] = under;
+  columns["mis"] = mis;
+  for (const char* c : {"correct", "over", "under", "mis"}) types[c] = "int64";
+  types["word"] = "object";
+  return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
 }
 
 }  // namespace
@@ -141,27 +221,51 @@ void bindLearn(py::module_& m) {
   const std::string memory = std::to_string(kDefaultMemory);
   const std::string focus = std::to_string(kDefaultFocus);
   m.def("learn", &learn, py::arg("corpus"), py::kw_only(), py::arg("format") = "corpus",
-        py::arg("memory") = kDefaultMemory, py::arg("focus") = kDefaultFocus,
+        py::arg("memory") = py::int_(kDefaultMemory), py::arg("focus") = py::int_(kDefaultFocus),
         py::arg("targets") = py::tuple(), py::arg("segmentation") = "online",
         ("learn(corpus, *, format='corpus', memory=" + memory + ", focus=" + focus +
          ", targets=(),\n"
          "      segmentation='online') -> Run\n\n"
          "Learns a corpus in one pass, as syllex-segment does, with the GIL released.\n"
-         "corpus: a str (or bytes) of text, or an os.PathLike path to a file.\n"
-         "format: 'corpus' (the learner's format), 'gold' or 'tagged'.\n"
-         "memory, focus: capacities in bits. targets: words whose codelength is\n"
-         "followed, in gold (kI/ti) or input (kI/ti/) form.\n"
+         "corpus: a str (or bytes) of text, a list of its lines, or an os.PathLike\n"
+         "path to a file. format: 'corpus' (the learner's format), 'gold', 'tagged'\n"
+         "or 'wordseg-prepared'. memory, focus: capacities in bits, ints from 0 to\n"
+         "2147483647. targets: words whose codelength is followed, in gold (kI/ti)\n"
+         "or input (kI/ti/) form.\n"
          "segmentation: 'online' (the chunks the steps consume) or 'final' (every\n"
          "utterance factorized with the final lexicon).")
             .c_str());
 
-  m.def("evaluate", &evaluateSides, py::arg("text"), py::arg("gold"),
-        "evaluate(text, gold) -> dict\n\n"
-        "The twelve segmentation scores of syllex-eval, keys as it prints them,\n"
-        "None when undefined. Each side is a list of utterances, each a str of\n"
-        "words ('the dog/gy') or a list of words (['the', 'dog/gy']); or a str of\n"
-        "text in the gold format; or an os.PathLike path to such a file. An empty\n"
-        "utterance is skipped, as a blank line is.");
+  const char* sidesDoc =
+      "Each side is a list of utterances, each a str of words ('the dog/gy', its\n"
+      "line end allowed) or a list of words (['the', 'dog/gy']); or a str of\n"
+      "text; or an os.PathLike path to a file. text_format and gold_format: 'gold'\n"
+      "(words separated by blanks, syllables by '/'), 'tagged' or 'wordseg-gold'\n"
+      "(wordseg's gold text: no mark between syllables), whose syllables are\n"
+      "those of prepared (wordseg's prepared text: a str, a list of lines or a\n"
+      "path) or else of the other side. An empty utterance is skipped, as a blank\n"
+      "line is.";
+  m.def("evaluate", &evaluateSides, py::arg("text"), py::arg("gold"), py::kw_only(),
+        py::arg("text_format") = "gold", py::arg("gold_format") = "gold",
+        py::arg("prepared") = py::none(),
+        (std::string("evaluate(text, gold, *, text_format='gold', gold_format='gold',\n"
+                     "         prepared=None) -> dict\n\n"
+                     "The thirteen scores of syllex-eval, keys as it prints them (token_,\n"
+                     "type_, boundary_all_, boundary_noedge_ precision, recall and fscore,\n"
+                     "adjusted_rand_index), None when undefined. ") +
+         sidesDoc)
+            .c_str());
+  m.def("word_outcomes", &outcomesFrame, py::arg("text"), py::arg("gold"), py::kw_only(),
+        py::arg("text_format") = "gold", py::arg("gold_format") = "gold",
+        py::arg("prepared") = py::none(),
+        (std::string("word_outcomes(text, gold, *, text_format='gold', gold_format='gold',\n"
+                     "              prepared=None) -> pandas.DataFrame\n\n"
+                     "How each gold word's tokens fare, as syllex-eval --summary writes it: a\n"
+                     "row per gold word in order of first occurrence, columns word correct\n"
+                     "over under mis (tokens segmented correctly, over-segmented, under-\n"
+                     "segmented, mis-segmented). ") +
+         sidesDoc)
+            .c_str());
 }
 
 }  // namespace syllex_python

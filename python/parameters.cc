@@ -6,6 +6,7 @@
 #include "model/input_format.h"
 #include "model/parameters.h"
 #include "records.h"
+#include "research/formats/parameters.h"
 #include "text.h"
 
 namespace syllex_python {
@@ -14,12 +15,7 @@ namespace {
 
 py::dict readParameters(py::handle source) {
   const Input input = readInputObject(source, "parameters", "<text>");
-  std::istringstream in(input.text);
-  const ParameterFile read = parseParameterFile(in);
-  if (!read.messages.empty()) {
-    throw py::value_error(input.name + ": not a usable parameter file (" + read.messages.front() +
-                          ")");
-  }
+  const ParameterFile read = readParameterText(input.text, input.name);
   py::list targets;
   for (const std::string& name : read.parameters.targets) targets.append(pyText(wordOfName(name)));
   py::dict dict;
@@ -30,10 +26,14 @@ py::dict readParameters(py::handle source) {
   return dict;
 }
 
-py::str parameterFile(int memory, int focus, py::handle targets, int resultFileMode) {
+py::str parameterFile(py::handle memory, py::handle focus, py::handle targets,
+                      py::handle resultFileMode) {
+  // Whatever the engine's integers hold: the fixed-file program takes it.
+  const long long low = -kMaxCapacity - 1, high = kMaxCapacity;
   LearnerParameters parameters;
-  parameters.memory = memory;
-  parameters.focus = focus;
+  parameters.memory = static_cast<int>(integerArgument(memory, "memory", low, high));
+  parameters.focus = static_cast<int>(integerArgument(focus, "focus", low, high));
+  const int mode = static_cast<int>(integerArgument(resultFileMode, "result_file_mode", low, high));
   std::vector<std::string> given;
   readTargets(targets, &parameters, &given);
   for (const std::string& name : parameters.targets) {
@@ -41,7 +41,7 @@ py::str parameterFile(int memory, int focus, py::handle targets, int resultFileM
       throw py::value_error("a target holds a line feed, which would end its line");
     }
   }
-  return pyText(parameterFileText(parameters, resultFileMode));
+  return pyText(parameterFileText(parameters, mode));
 }
 
 }  // namespace
@@ -52,7 +52,9 @@ void bindParameters(py::module_& m) {
         "Reads a parameter file of the fixed-file program syllex (param03.tmp):\n"
         "an os.PathLike path, or a str of its text. Returns memory, focus,\n"
         "targets (in gold form) and result_file_mode, as syllex-segment --params\n"
-        "reads them. ValueError for a file the learner would complain about.");
+        "reads them. ValueError naming the line for a file whose capacity or\n"
+        "target-count lines are not whole numbers that fit, or that the learner\n"
+        "would complain about.");
   m.def("parameter_file", &parameterFile, py::kw_only(), py::arg("memory") = kDefaultMemory,
         py::arg("focus") = kDefaultFocus, py::arg("targets") = py::tuple(),
         py::arg("result_file_mode") = kDefaultResultFileMode,

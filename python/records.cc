@@ -4,6 +4,7 @@
 
 #include "conversions.h"
 #include "model/input_format.h"
+#include "research/formats/parameters.h"
 #include "research/learner/item_measures.h"
 #include "text.h"
 
@@ -39,21 +40,15 @@ void readTargets(py::handle targets, LearnerParameters* parameters,
   if (isText(targets)) throw py::type_error("targets must be a sequence of words, not one string");
   for (py::handle target : targets) {
     given->push_back(cText(target, "a target"));
-    parameters->targets.push_back(nameOfWord(given->back()));
+    parameters->targets.push_back(targetName(given->back(), "targets"));
   }
 }
 
-LearnerParameters learnerParameters(int memory, int focus, py::handle targets,
+LearnerParameters learnerParameters(py::handle memory, py::handle focus, py::handle targets,
                                     std::vector<std::string>* given) {
-  for (auto capacity : {std::make_pair("memory", memory), std::make_pair("focus", focus)}) {
-    if (capacity.second < 0) {
-      throw py::value_error(std::string(capacity.first) + " must be 0 or more, not " +
-                            std::to_string(capacity.second));
-    }
-  }
   LearnerParameters parameters;
-  parameters.memory = memory;
-  parameters.focus = focus;
+  parameters.memory = static_cast<int>(integerArgument(memory, "memory", 0, kMaxCapacity));
+  parameters.focus = static_cast<int>(integerArgument(focus, "focus", 0, kMaxCapacity));
   readTargets(targets, &parameters, given);
   return parameters;
 }
@@ -167,7 +162,9 @@ py::object curvesFrame(const std::vector<TargetCurve>& curves) {
 
 py::list testItemsList(const Learner& learner, py::handle items) {
   py::list list;
-  for (const TestItemMeasure& m : measureTestItems(learner, testItemsFrom(items))) {
+  const std::vector<TestItemMeasure> measures = measureTestItems(learner, testItemsFrom(items));
+  warnOnce(unheardItemsWarning(measures, "items"));
+  for (const TestItemMeasure& m : measures) {
     py::dict row;
     row["item"] = pyText(m.item.item);
     row["class"] = pyText(m.item.label);

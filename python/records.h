@@ -43,8 +43,10 @@ StepView stepView(const Learner& learner, const StepRecord& record, double memor
 // Targets for the learner (as names), and as the caller wrote them.
 void readTargets(py::handle targets, LearnerParameters* parameters,
                  std::vector<std::string>* given);
-// A learner's parameters; ValueError for a negative capacity.
-LearnerParameters learnerParameters(int memory, int focus, py::handle targets,
+// A learner's parameters: capacities whole numbers from 0 to 2^31 - 1
+// (TypeError or ValueError naming the argument), targets checked as the
+// commands check them.
+LearnerParameters learnerParameters(py::handle memory, py::handle focus, py::handle targets,
                                     std::vector<std::string>* given);
 
 py::list lexiconList(const std::vector<LexiconEntry>& lexicon);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "interrupt.h"
 #include "records.h"
 #include "research/evaluation/stats.h"
 #include "research/formats/corpus.h"
@@ -18,9 +19,13 @@ namespace syllex_python {
 
 namespace {
 
-// A corpus to segment, read as the commands read theirs.
-Corpus segmentable(py::handle corpus, const std::string& format) {
-  return parsed(readInputObject(corpus, "corpus", "<text>"), formatNamed(format));
+// A corpus to segment, read as the commands read theirs: one without a
+// syllable is refused.
+Corpus segmentable(py::handle corpus, const std::string& format, std::string* name = nullptr) {
+  const Format f = choiceNamed<Format>(format, "format", standaloneFormats());
+  const Input input = readInputObject(corpus, "corpus", "<text>");
+  if (name != nullptr) *name = input.name;
+  return parsed(input, f);
 }
 
 // A list file's text: a str or an os.PathLike as any input, or a sequence of
@@ -28,6 +33,12 @@ Corpus segmentable(py::handle corpus, const std::string& format) {
 std::string listText(py::handle list, const char* what) {
   if (isText(list) || isPath(list)) {
     return readInputObject(list, what, "<text>").text;
+  }
+  if (!isSequence(list)) {
+    throw py::type_error(std::string(what) +
+                         " must be a str of text, a list or an os.PathLike "
+                         "path, not " +
+                         typeName(list));
   }
   std::string text;
   for (py::handle line : list) {
@@ -41,9 +52,14 @@ std::string listText(py::handle list, const char* what) {
   return text;
 }
 
-py::list baseline(py::handle corpus, const std::string& kindName, py::object probability,
-                  uint64_t seed, py::object gold, const std::string& format) {
-  const BaselineKind kind = choiceNamed<BaselineKind>(kindName, "kind");
+py::list baseline(py::handle corpus, py::handle kindName, py::object probability,
+                  py::handle seedObject, py::object gold, py::handle formatName,
+                  py::handle goldFormatName) {
+  const BaselineKind kind = choiceNamed<BaselineKind>(textArgument(kindName, "kind"), "kind");
+  const uint64_t seed = unsignedArgument(seedObject, "seed");
+  const std::string format = textArgument(formatName, "format");
+  const Format goldFormat = formatArgument(goldFormatName, "gold_format",
+                                           {Format::kGold, Format::kTagged, Format::kWordsegGold});
   double p = 0.5;
   if (!probability.is_none()) {
     if (kind != BaselineKind::kRandom) {
@@ -51,22 +67,32 @@ py::list baseline(py::handle corpus, const std::string& kindName, py::object pro
                                 ? "kind \"oracle\" takes its probability from the gold"
                                 : "probability serves kind \"random\" only");
     }
+    if (!py::isinstance<py::float_>(probability) && !py::isinstance<py::int_>(probability)) {
+      throw py::type_error("probability must be a float, not " + typeName(probability));
+    }
     p = probability.cast<double>();
     if (!(p >= 0.0 && p <= 1.0)) throw py::value_error("probability must be between 0 and 1");
   }
   if (!gold.is_none() && kind != BaselineKind::kOracle) {
     throw py::value_error("gold serves kind \"oracle\" only");
   }
-  Corpus text = segmentable(corpus, format);
+  std::string name;
+  Corpus text = segmentable(corpus, format, &name);
   if (kind == BaselineKind::kOracle) {
     if (!gold.is_none()) {
       const Input input = readInputObject(gold, "gold", "<gold>");
-      p = boundaryRate(parseCorpus(input.text, Format::kGold, input.name));
-    } else if (formatNamed(format) == Format::kCorpus) {
-      throw py::value_error("kind \"oracle\" needs a gold (the corpus format marks no words)");
+      ReadOptions reading = pythonReading("gold_format");
+      reading.syllables = &text;  // wordseg-gold: the corpus's syllables
+      reading.syllablesName = name;
+      p = boundaryRate(parsed(input, goldFormat, reading));
+    } else if (!marksWords(formatNamed(format))) {
+      throw py::value_error("kind \"oracle\" needs a gold (the " + format +
+                            " format marks no words)");
     } else {
       p = boundaryRate(text);  // the corpus's own words
     }
+  } else if (!py::reinterpret_borrow<py::object>(goldFormatName).equal(py::str("gold"))) {
+    throw py::value_error("gold_format serves kind \"oracle\" only");
   }
   Corpus segmentation;
   {
@@ -88,7 +114,7 @@ TransitionalModel trained(const Corpus& corpus, py::object train, const std::str
   }
   const Input input = readInputObject(train, "train", "<train>");
   const Format f = formatNamed(trainFormat.is_none() ? format : trainFormat.cast<std::string>());
-  const Corpus training = parseCorpus(input.text, f, input.name);
+  const Corpus training = parsed(input, f, pythonReading("train_format"));
   py::gil_scoped_release released;
   return TransitionalModel(training, input.name);
 }
@@ -120,8 +146,7 @@ py::list tpItems(py::handle items, py::handle train, const std::string& measureN
   checkTpScoring(scoring);
   const std::vector<TestItem> parsedItems = testItemsFrom(items);
   const Input input = readInputObject(train, "train", "<train>");
-  const TransitionalModel model(parseCorpus(input.text, formatNamed(format), input.name),
-                                input.name);
+  const TransitionalModel model(parsed(input, formatNamed(format)), input.name);
   py::list list;
   for (const TpItemScore& s : model.scoreItems(parsedItems, scoring)) {
     py::dict row;
@@ -134,37 +159,37 @@ py::list tpItems(py::handle items, py::handle train, const std::string& measureN
   return list;
 }
 
-py::object syllabify(py::handle phones, py::handle vowels, py::handle onsets, bool tolerant,
+py::object syllabify(py::handle phones, py::handle vowels, py::handle onsets, py::handle tolerant,
                      py::object to) {
-  std::string target;
-  if (!to.is_none()) {
-    target = to.cast<std::string>();
-    if (target != "tagged" && target != "gold" && target != "corpus") {
-      throw py::value_error("to must be None, \"tagged\", \"gold\" or \"corpus\", not \"" + target +
-                            "\"");
-    }
+  if (!py::isinstance<py::bool_>(tolerant)) {
+    throw py::type_error("tolerant must be a bool, not " + typeName(tolerant));
   }
+  Format target = Format::kGold;
+  if (!to.is_none()) target = formatArgument(to, "to");
   const SyllabificationRules rules =
       parseSyllabificationRules(listText(vowels, "vowels"), listText(onsets, "onsets"));
   const Input input = readInputObject(phones, "phones", "<text>");
-  const Syllabified syllabified = syllabifyPhones(input.text, input.name, rules, tolerant);
-  if (syllabified.vowelless > 0) {
-    const std::string warning = vowellessWarning(syllabified, input.name);
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
-      throw py::error_already_set();
-    }
+  const bool keep = tolerant.cast<bool>();
+  Syllabified syllabified;
+  {
+    InterruptCheck interrupted;
+    py::gil_scoped_release released;
+    syllabified = syllabifyPhones(
+        input.text, input.name, rules, keep, [&interrupted] { interrupted(); }, "tolerant=True");
   }
-  if (target == "tagged") return pyText(toTaggedText(syllabified));
+  if (syllabified.vowelless > 0) {
+    warnOnce(vowellessWarning(syllabified, input.name));
+  }
+  if (!to.is_none() && target == Format::kTagged) return pyText(toTaggedText(syllabified));
   const Corpus corpus = syllabifiedCorpus(syllabified, input.name);
-  if (target == "gold") return pyText(toGoldText(corpus));
-  if (target == "corpus") return pyText(toCorpusText(corpus));
+  if (!to.is_none()) return pyText(corpusText(corpus, target));
   return segmentationList(corpus);
 }
 
-py::object stats(py::handle corpus, const std::string& format) {
-  const Input input = readInputObject(corpus, "corpus", "<text>");
-  const Format f = formatNamed(format);
-  const CorpusStats s = corpusStats(parseCorpus(input.text, f, input.name), f != Format::kCorpus);
+py::object stats(py::handle corpus, py::handle format, py::handle prepared) {
+  const Format f = formatArgument(format, "format");
+  const Corpus read = readCorpusObject(corpus, f, prepared, "format");
+  const CorpusStats s = corpusStats(read, marksWords(f));
   return py::module_::import("json").attr("loads")(pyText(statsJson(s)));
 }
 
@@ -172,18 +197,19 @@ py::object stats(py::handle corpus, const std::string& format) {
 
 void bindReferences(py::module_& m) {
   m.def("baseline", &baseline, py::arg("corpus"), py::kw_only(), py::arg("kind") = "syllable",
-        py::arg("probability") = py::none(), py::arg("seed") = 1, py::arg("gold") = py::none(),
-        py::arg("format") = "corpus",
+        py::arg("probability") = py::none(), py::arg("seed") = py::int_(1),
+        py::arg("gold") = py::none(), py::arg("format") = "corpus", py::arg("gold_format") = "gold",
         "baseline(corpus, *, kind='syllable', probability=None, seed=1, gold=None,\n"
-        "         format='corpus') -> list\n\n"
+        "         format='corpus', gold_format='gold') -> list\n\n"
         "Segments a corpus with a baseline, as syllex-baseline does, and returns the\n"
         "utterances as Run.segmentation does. kind: 'syllable' (every syllable a\n"
         "word), 'utterance' (every utterance one word), 'random' (each position\n"
         "between two syllables a boundary with probability, default 0.5, drawn from\n"
         "seed: the same words for the same seed on any machine), 'oracle' (random\n"
         "with the probability the gold's rate of boundaries inside utterances; gold\n"
-        "a str of gold text or an os.PathLike, by default the corpus's own words in\n"
-        "the gold or tagged format).");
+        "a str of text, a list of lines or an os.PathLike in gold_format ('gold',\n"
+        "'tagged' or 'wordseg-gold', whose syllables are the corpus's), by default\n"
+        "the corpus's own words in a format that marks them).");
   m.def("tp", &tp, py::arg("corpus"), py::kw_only(), py::arg("measure") = "ftp",
         py::arg("threshold") = "relative", py::arg("train") = py::none(),
         py::arg("format") = "corpus", py::arg("train_format") = py::none(),
@@ -219,11 +245,16 @@ void bindReferences(py::module_& m) {
         "vowels; of onsets, each 's t r' or ['s', 't', 'r']). A word without a vowel\n"
         "raises ValueError, or with tolerant is kept as one syllable with a\n"
         "RuntimeWarning. Returns the utterances as Run.segmentation does, or with to\n"
-        "= 'tagged', 'gold' or 'corpus' the text syllex-prep writes.");
-  m.def("stats", &stats, py::arg("corpus"), py::kw_only(), py::arg("format") = "gold",
-        "stats(corpus, *, format='gold') -> dict\n\n"
-        "The statistics of syllex-prep --stats --json (the word figures not for the\n"
-        "corpus format); None where undefined.");
+        "= 'tagged', 'gold', 'corpus', 'wordseg-prepared' or 'wordseg-gold' the text\n"
+        "syllex-prep writes. Runs with the GIL released; Ctrl-C stops it.");
+  m.def("stats", &stats, py::arg("corpus"), py::kw_only(), py::arg("format") = "corpus",
+        py::arg("prepared") = py::none(),
+        "stats(corpus, *, format='corpus', prepared=None) -> dict\n\n"
+        "The statistics of syllex-prep --stats --json (the word figures only for a\n"
+        "format that marks words: gold, tagged, wordseg-gold); None where\n"
+        "undefined. corpus: a str of text, a list of lines or an os.PathLike.\n"
+        "prepared: for format='wordseg-gold', the prepared text whose syllables\n"
+        "its words join.");
 }
 
 }  // namespace syllex_python

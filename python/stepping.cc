@@ -19,17 +19,17 @@ namespace {
 
 class PyLearner {
  public:
-  PyLearner(int memory, int focus, py::handle targets) {
+  PyLearner(py::handle memory, py::handle focus, py::handle targets) {
     parameters_ = learnerParameters(memory, focus, targets, &targets_);
     learner_.reset(new Learner(parameters_, messages_.stream()));
   }
 
-  void feed(py::handle corpus, const std::string& formatName) {
-    const Format format = formatNamed(formatName);
+  void feed(py::handle corpus, py::handle formatName) {
+    const Format format = formatArgument(formatName, "format", standaloneFormats());
     const Input input = readInputObject(corpus, "corpus", "<text>");
     Guard guard(this);
     if (started_) throw std::runtime_error("feed after the first step: the input is already heard");
-    parsed(input, format);  // refuses bad input now, with its line
+    parsed(input, format, piece());  // refuses bad input now, with its line
     pieces_.push_back({input, format});
   }
 
@@ -111,6 +111,14 @@ class PyLearner {
     Format format;
   };
 
+  // How a piece is read: it may hold no syllable of its own (the end of a
+  // syllable the next piece closes); the whole input must hold one.
+  static ReadOptions piece() {
+    ReadOptions options = pythonReading();
+    options.requireSyllables = false;
+    return options;
+  }
+
   // The fed pieces as the learner hears them, one after the other: pieces in
   // the learner's format join as its lines do (a piece may end inside a
   // syllable or an utterance), the other formats come as whole utterances.
@@ -123,7 +131,7 @@ class PyLearner {
         joined.text += pieces_[i++].input.text;
       } while (format == Format::kCorpus && i < pieces_.size() &&
                pieces_[i].format == Format::kCorpus);
-      appendHeard(&corpus, parsed(joined, format));
+      appendHeard(&corpus, parsed(joined, format, piece()));
     }
     return corpus;
   }
@@ -134,7 +142,11 @@ class PyLearner {
     {
       py::gil_scoped_release released;
       const Corpus corpus = heard();
-      checkLearnable(corpus, pieces_.size() == 1 ? pieces_[0].input.name : "<fed input>");
+      const std::string name = pieces_.size() == 1 ? pieces_[0].input.name : "<fed input>";
+      if (corpus.syllables.empty()) {
+        throw InputError(name, 0, "holds no syllable: it is empty or blank, or nothing was fed");
+      }
+      checkLearnable(corpus, name);
       learner_->loadSyllables(corpus.inventory, corpus.syllables, corpus.utteranceEnds,
                               corpus.lastUtteranceOpen);
     }
@@ -153,7 +165,7 @@ class PyLearner {
     warnMessages(messages_, warned_, false);
     warned_ = messages_.counts().size();
     for (const std::string& line : messages_.repeats()) {
-      if (PyErr_WarnEx(PyExc_RuntimeWarning, line.c_str(), 1) != 0) throw py::error_already_set();
+      warnOnce(line);
     }
   }
 
@@ -179,10 +191,12 @@ void bindLearner(py::module_& m) {
                          "step, or run() to the end. A Learner is used by one thread at a\n"
                          "time; a call from another while it steps raises RuntimeError.")
                             .c_str())
-      .def(py::init<int, int, py::handle>(), py::arg("memory") = kDefaultMemory,
-           py::arg("focus") = kDefaultFocus, py::arg("targets") = py::tuple())
+      .def(py::init<py::handle, py::handle, py::handle>(),
+           py::arg("memory") = py::int_(kDefaultMemory), py::arg("focus") = py::int_(kDefaultFocus),
+           py::arg("targets") = py::tuple())
       .def("feed", &PyLearner::feed, py::arg("corpus"), py::arg("format") = "corpus",
-           "Adds input: a str of text or an os.PathLike path, in the format given.\n"
+           "Adds input: a str of text, a list of lines or an os.PathLike path, in the\n"
+           "format given ('corpus', 'gold', 'tagged' or 'wordseg-prepared').\n"
            "Pieces in the learner's format are joined as its lines are (a piece may\n"
            "end inside an utterance); gold and tagged pieces add whole utterances.\n"
            "Raises RuntimeError once stepping has begun.")

@@ -9,7 +9,9 @@
 // Learning runs with the GIL released, touching no Python object, so that
 // threads learn in parallel.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
+#include "convert.h"
 #include "experiment_bindings.h"
 #include "learn.h"
 #include "parameters.h"
@@ -17,6 +19,7 @@
 #include "records.h"
 #include "reference_bindings.h"
 #include "research/core/errors.h"
+#include "research/core/suggestions.h"
 #include "research/formats/corpus.h"
 #include "stepping.h"
 
@@ -31,13 +34,18 @@ PYBIND11_MODULE(_syllex, m) {
       "syllex: a learner that discovers words in a stream of syllables.\n\n"
       "learn() runs the learner over a whole corpus and returns a Run;\n"
       "Learner steps through one run, yielding a Step per learning step;\n"
-      "evaluate() scores a segmentation against a gold one;\n"
+      "evaluate() scores a segmentation against a gold one, word_outcomes() says\n"
+      "how each gold word fares; convert() converts between formats;\n"
       "experiment() runs the battery of classic experiments on simulated learners.\n\n"
       "Words are in gold form: syllables joined by '/' (kI/ti). A corpus is a str\n"
-      "of text or an os.PathLike path; a plain str is always text. Malformed input\n"
-      "raises ValueError naming the file and line; a file that cannot be read\n"
-      "raises OSError. The engine's messages never reach standard output: they are\n"
-      "kept in .messages and issued as RuntimeWarning. Learning releases the GIL,\n"
+      "of text, a list of its lines or an os.PathLike path; a plain str is text\n"
+      "(one that looks like a path is refused). Every function that reads a\n"
+      "corpus takes format=, 'corpus' by default; a segmentation (evaluate) is\n"
+      "'gold' by default; convert() names both ends. Malformed input raises\n"
+      "ValueError naming the file and line; a file that cannot be read raises\n"
+      "OSError; an argument of the wrong type TypeError naming it. The engine's\n"
+      "messages never reach standard output: they are kept in .messages and\n"
+      "issued as RuntimeWarning. Learning releases the GIL,\n"
       "so runs on several threads proceed in parallel.";
   m.attr("__version__") = SYLLEX_VERSION;
 
@@ -60,5 +68,8 @@ PYBIND11_MODULE(_syllex, m) {
   syllex_python::bindReferences(m);
   syllex_python::bindParser(m);
   syllex_python::bindExperiment(m);
+  syllex_python::bindConvert(m);
+  // The library's "did you mean" rule, for the package's argument errors.
+  m.def("_closest_name", &closestName, py::arg("given"), py::arg("names"));
   m.attr("__name__") = importedAs;
 }

@@ -8,8 +8,13 @@ import pathlib as _pathlib
 import re as _re
 
 from . import _syllex
-from ._syllex import *  # noqa: F401,F403
-from . import progress as _progress
+from ._arguments import check_arguments
+
+# Argument errors that name the argument, before the names are taken.
+check_arguments(_syllex)
+
+from ._syllex import *  # noqa: F401,F403,E402
+from . import progress as _progress  # noqa: E402
 
 __doc__ = _syllex.__doc__
 __version__ = _syllex.__version__

@@ -21,6 +21,7 @@ struct Options {
   double probability = 0.5;
   uint64_t seed = 1;
   std::string gold;
+  Format goldFormat = Format::kGold;
   std::string output = "-";
   std::string summary;
   bool quiet = false;
@@ -33,6 +34,9 @@ int segment(const Options& options, const CLI::App& app) {
   if (!options.gold.empty() && kind != BaselineKind::kOracle) {
     throw UsageError("--gold serves --kind oracle only");
   }
+  if (app.count("--gold-format") > 0 && options.gold.empty()) {
+    throw UsageError("--gold-format serves --gold only");
+  }
   if (app.count("--probability") > 0 && kind != BaselineKind::kRandom) {
     throw UsageError(kind == BaselineKind::kOracle
                          ? "--kind oracle takes its probability from the gold"
@@ -42,8 +46,9 @@ int segment(const Options& options, const CLI::App& app) {
     throw UsageError("--seed serves --kind random and oracle only");
   }
   // Without --gold, a corpus that marks words is its own gold.
-  if (kind == BaselineKind::kOracle && options.gold.empty() && format == Format::kCorpus) {
-    throw UsageError("--kind oracle needs --gold FILE (the corpus format marks no words)");
+  if (kind == BaselineKind::kOracle && options.gold.empty() && !marksWords(format)) {
+    throw UsageError(std::string("--kind oracle needs --gold FILE (the ") + choiceName(format) +
+                     " format marks no words)");
   }
   if (!(options.probability >= 0.0 && options.probability <= 1.0)) {
     throw UsageError("--probability must be between 0 and 1");
@@ -68,7 +73,12 @@ int segment(const Options& options, const CLI::App& app) {
       probability = boundaryRate(corpus);
     } else {
       goldName = inputName(options.gold);
-      probability = boundaryRate(readCorpus(options.gold, Format::kGold));
+      // wordseg-gold: the words of the corpus's own syllables.
+      ReadOptions reading;
+      reading.formatOption = "--gold-format";
+      reading.syllables = &corpus;
+      reading.syllablesName = name;
+      probability = boundaryRate(readCorpus(options.gold, options.goldFormat, reading));
     }
   }
 
@@ -100,14 +110,17 @@ int main(int argc, char** argv) {
                "boundaries inside utterances).");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--format", options.format, "Format of the corpus", standaloneFormats());
   addChoice(app, "--kind", options.kind, "The baseline");
   app.add_option("--probability", options.probability,
                  "random: the probability of a boundary at each position");
   addInteger(app, "--seed", options.seed, "random, oracle: the seed of the draws", uint64_t{0});
   app.add_option("--gold", options.gold,
-                 "oracle: the gold segmentation (gold format) whose boundary rate is P; by "
-                 "default the corpus's own words, in the gold or tagged format");
+                 "oracle: the gold segmentation whose boundary rate is P; by default the "
+                 "corpus's own words, in a format that marks them");
+  addChoice(app, "--gold-format", options.goldFormat,
+            "Format of --gold (wordseg-gold: its words cut into the corpus's syllables)",
+            {Format::kGold, Format::kTagged, Format::kWordsegGold});
   app.add_option("-o,--output", options.output, "Where the segmentation goes");
   app.add_option("--summary", options.summary,
                  "JSON summary: parameters, the input's counts, words, seconds, version");

@@ -11,6 +11,9 @@
 #include <iostream>
 #include <new>
 
+#include "research/core/numbers.h"
+#include "research/core/suggestions.h"
+
 namespace {
 std::string name = "syllex";
 }  // namespace
@@ -33,7 +36,41 @@ void setUpCommand(CLI::App& app, const std::string& description, const std::stri
   app.option_defaults()->always_capture_default();
 }
 
+namespace {
+
+// "--memroy: no such option (did you mean --memory?)", a line for each
+// argument before "--" that is written as a long option the command does not
+// have; "" when there is none. Looked for before parsing, so that a typo is
+// named before any other complaint (a required argument that seems missing).
+std::string unknownOptions(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> longNames;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& longName : option->get_lnames()) longNames.push_back(longName);
+  }
+  std::string message;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") break;
+    if (argument.size() < 3 || argument.compare(0, 2, "--") != 0) continue;
+    const std::string given = argument.substr(2, argument.find('=') - 2);
+    if (std::find(longNames.begin(), longNames.end(), given) != longNames.end()) continue;
+    std::string line = "--" + given + ": no such option";
+    const std::string close = closestName(given, longNames);
+    if (!close.empty()) line += " (did you mean --" + close + "?)";
+    message += (message.empty() ? "" : "\n" + name + ": ") + line;
+  }
+  return message;
+}
+
+}  // namespace
+
 int runCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
+  const std::string unknown = unknownOptions(app, argc, argv);
+  if (!unknown.empty()) {
+    warn(unknown);
+    std::cerr << "Run '" << name << " --help' for the options.\n";
+    return 2;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -86,34 +123,33 @@ std::string optionName(const std::string& names) {
   return names.substr(0, names.find(','));
 }
 
-long long parseDecimal(const std::string& text, const std::string& option, long long minimum,
-                       long long maximum) {
-  const std::string digits = text.empty() || text[0] != '-' ? text : text.substr(1);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
-    throw CLI::ValidationError(option, "\"" + text + "\" is not a decimal integer");
+long long decimalOption(const std::string& text, const std::string& option, long long minimum,
+                        long long maximum) {
+  try {
+    return parseDecimal(text, option, minimum, maximum);
+  } catch (const UsageError& e) {
+    throw CLI::ValidationError(e.what());
   }
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno == ERANGE || value < minimum || value > maximum) {
-    throw CLI::ValidationError(option, text + " is out of range: it must lie between " +
-                                           std::to_string(minimum) + " and " +
-                                           std::to_string(maximum));
-  }
-  return value;
 }
 
-unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& option) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-    throw CLI::ValidationError(option, "\"" + text + "\" is not a decimal integer of 0 or more");
+unsigned long long unsignedDecimalOption(const std::string& text, const std::string& option) {
+  try {
+    return parseUnsignedDecimal(text, option);
+  } catch (const UsageError& e) {
+    throw CLI::ValidationError(e.what());
   }
-  errno = 0;
-  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-  if (errno == ERANGE) {
-    throw CLI::ValidationError(
-        option, text + " is out of range: it must lie between 0 and " + std::to_string(ULLONG_MAX));
-  }
-  return value;
+}
+
+CLI::Validator choiceCheck(const std::vector<std::string>& names) {
+  std::string listed;
+  for (const std::string& name : names) listed += (listed.empty() ? "" : ",") + name;
+  listed = "{" + listed + "}";
+  return CLI::Validator(
+      [names, listed](std::string& text) -> std::string {
+        if (std::find(names.begin(), names.end(), text) != names.end()) return "";
+        return text + " not in " + listed + didYouMean(text, names, "");
+      },
+      listed);
 }
 
 namespace {

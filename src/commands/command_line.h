@@ -92,10 +92,15 @@ const std::string& commandName();
 // "--words-per-utterance,--boundary-every"): its first long one.
 std::string optionName(const std::string& names);
 
-// Parses a decimal integer for addInteger; throws CLI::ValidationError.
-long long parseDecimal(const std::string& text, const std::string& name, long long minimum,
-                       long long maximum);
-unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& name);
+// The library's decimal reader (core/numbers.h) for addInteger; its refusal
+// as a CLI::ValidationError.
+long long decimalOption(const std::string& text, const std::string& name, long long minimum,
+                        long long maximum);
+unsigned long long unsignedDecimalOption(const std::string& text, const std::string& name);
+
+// A check of a choice's name, described as CLI::IsMember describes its names
+// ({corpus,gold,tagged}), whose refusal suggests the closest name.
+CLI::Validator choiceCheck(const std::vector<std::string>& names);
 
 template <typename T>
 CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
@@ -104,11 +109,11 @@ CLI::Option* addInteger(CLI::App& app, const std::string& name, T& value,
       name,
       [&value, name = optionName(name), minimum](const std::string& text) {
         if (std::is_unsigned<T>::value && sizeof(T) == sizeof(unsigned long long)) {
-          value = static_cast<T>(parseUnsignedDecimal(text, name));
+          value = static_cast<T>(unsignedDecimalOption(text, name));
         } else {
           value =
-              static_cast<T>(parseDecimal(text, name, static_cast<long long>(minimum),
-                                          static_cast<long long>(std::numeric_limits<T>::max())));
+              static_cast<T>(decimalOption(text, name, static_cast<long long>(minimum),
+                                           static_cast<long long>(std::numeric_limits<T>::max())));
         }
       },
       description);
@@ -125,8 +130,8 @@ CLI::Option* addIntegers(CLI::App& app, const std::string& name, std::vector<T>&
         values.clear();
         for (const std::string& text : texts) {
           values.push_back(
-              static_cast<T>(parseDecimal(text, name, static_cast<long long>(minimum),
-                                          static_cast<long long>(std::numeric_limits<T>::max()))));
+              static_cast<T>(decimalOption(text, name, static_cast<long long>(minimum),
+                                           static_cast<long long>(std::numeric_limits<T>::max()))));
         }
       },
       description);
@@ -146,7 +151,7 @@ CLI::Option* addChoice(CLI::App& app, const std::string& name, E& value,
   }
   CLI::Option* option = app.add_option_function<std::string>(
       name, [&value](const std::string& text) { parseChoice(text, &value); }, description);
-  option->check(CLI::IsMember(names))->type_name("TEXT")->default_str(choiceName(value));
+  option->check(choiceCheck(names))->type_name("TEXT")->default_str(choiceName(value));
   return option;
 }
 
@@ -162,7 +167,7 @@ CLI::Option* addChoices(CLI::App& app, const std::string& name, std::vector<E>& 
         for (const std::string& text : texts) parseChoice(text, &values.emplace_back());
       },
       description);
-  option->check(CLI::IsMember(choiceNames<E>()))
+  option->check(choiceCheck(choiceNames<E>()))
       ->type_name("TEXT")
       ->delimiter(',')
       ->default_str("[" + defaults + "]");

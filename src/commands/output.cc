@@ -8,27 +8,42 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <new>
+#include <unordered_map>
 
 namespace {
 
 // ---- Temporary files that signals remove.
 
-// The handler may only read what is already there: a fixed table of pointers
-// to paths copied in beforehand.
-constexpr int kSlots = 1 << 16;
-std::atomic<char*> pending[kSlots];
+// The handler may only read what is already there: blocks of pointers to
+// paths copied in beforehand, chained as they are needed, never freed, so
+// that any number of files can be registered and a handler that runs while
+// another block is added still walks a valid chain.
+constexpr int kBlockSlots = 1024;
+struct Block {
+  std::atomic<char*> paths[kBlockSlots] = {};
+  std::atomic<Block*> next{nullptr};
+};
+Block firstBlock;
+// Where the last path went: the search for a free slot starts there, so that
+// registering n paths costs n, not n^2. Slots freed behind it stay free.
+std::atomic<Block*> currentBlock{&firstBlock};
 std::once_flag handlersInstalled;
 const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void removePending(int signalNumber) {
-  for (int i = 0; i < kSlots; ++i) {
-    if (char* path = pending[i].load()) ::unlink(path);
+  for (Block* block = &firstBlock; block != nullptr; block = block->next.load()) {
+    for (std::atomic<char*>& slot : block->paths) {
+      if (char* path = slot.load()) ::unlink(path);
+    }
   }
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
@@ -47,21 +62,79 @@ void installHandlers() {
   }
 }
 
-int track(const std::string& path) {
+}  // namespace
+
+std::atomic<char*>* removeOnSignal(const std::string& path) {
   std::call_once(handlersInstalled, installHandlers);
   char* copy = ::strdup(path.c_str());
-  if (copy == nullptr) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    char* expected = nullptr;
-    if (pending[i].compare_exchange_strong(expected, copy)) return i;
+  if (copy == nullptr) return nullptr;
+  for (Block* block = currentBlock.load();;) {
+    for (std::atomic<char*>& slot : block->paths) {
+      char* expected = nullptr;
+      if (slot.compare_exchange_strong(expected, copy)) {
+        currentBlock.store(block);
+        return &slot;
+      }
+    }
+    Block* next = block->next.load();
+    if (next == nullptr) {
+      Block* fresh = new (std::nothrow) Block;
+      if (fresh == nullptr) {
+        std::free(copy);
+        return nullptr;
+      }
+      if (block->next.compare_exchange_strong(next, fresh)) {
+        next = fresh;
+      } else {
+        delete fresh;  // another thread chained one first: use it
+      }
+    }
+    block = next;
   }
-  std::free(copy);
-  return -1;
 }
 
-void untrack(int slot) {
-  if (slot >= 0) std::free(pending[slot].exchange(nullptr));
+void forgetOnSignal(std::atomic<char*>* slot) {
+  if (slot != nullptr) std::free(slot->exchange(nullptr));
 }
+
+std::string createTemporaryFile(const std::string& directory, int* fd, std::atomic<char*>** slot) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = [] {
+    uint64_t value =
+        static_cast<uint64_t>(::getpid()) << 32 ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(&value), sizeof value);
+    return value;
+  }();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    // splitmix64 over a seed and a counter: names no other process guesses.
+    uint64_t z = seed + 0x9e3779b97f4a7c15ULL * (counter.fetch_add(1) + 1);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    std::string name = directory + "/.syllex-";
+    for (int i = 0; i < 6; ++i, z /= 62) name += kLetters[z % 62];
+    // Registered before it exists, so that no signal can leave it behind.
+    *slot = removeOnSignal(name);
+    if (*slot == nullptr) {
+      errno = ENOMEM;
+      break;
+    }
+    *fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (*fd >= 0) return name;
+    const int error = errno;
+    forgetOnSignal(*slot);
+    *slot = nullptr;
+    errno = error;
+    if (error != EEXIST) break;
+  }
+  *fd = -1;
+  return "";
+}
+
+namespace {
 
 // Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives; they arrive
 // once it ends.
@@ -185,38 +258,29 @@ struct Staged {
   const OutputFile* file = nullptr;
   Target target;
   std::string temporary;
-  int slot = -1;
+  std::atomic<char*>* slot = nullptr;
   std::string backup;  // a second name of the replaced file, to undo with
-  int backupSlot = -1;
+  std::atomic<char*>* backupSlot = nullptr;
 };
 
 void discard(std::vector<Staged>& staged) {
   for (Staged& s : staged) {
     if (!s.temporary.empty()) ::unlink(s.temporary.c_str());
-    untrack(s.slot);
-    s.slot = -1;
+    forgetOnSignal(s.slot);
+    s.slot = nullptr;
     if (!s.backup.empty()) ::unlink(s.backup.c_str());
-    untrack(s.backupSlot);
-    s.backupSlot = -1;
+    forgetOnSignal(s.backupSlot);
+    s.backupSlot = nullptr;
   }
-}
-
-// A fresh name beside the target, short whatever the target's name, so that
-// names up to the file system's limit work.
-std::string freshName(const std::string& directory, int* fd) {
-  std::string name = directory + "/.syllex-XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  *fd = ::mkstemp(buffer.data());
-  return buffer.data();
 }
 
 void writeTemporary(Staged& s) {
   int fd;
-  const std::string name = freshName(directoryOf(s.target.path), &fd);
+  // A short name whatever the target's, so that names up to the file
+  // system's limit work.
+  const std::string name = createTemporaryFile(directoryOf(s.target.path), &fd, &s.slot);
   if (fd < 0) fail(s.file->path(), errno);
   s.temporary = name;
-  s.slot = track(name);
   if (s.target.exists) {
     // The file keeps its mode and, where allowed, its owner.
     if (::fchown(fd, s.target.status.st_uid, s.target.status.st_gid) != 0) {
@@ -247,13 +311,18 @@ void writeInPlace(const std::string& path, const std::string& text, int flags) {
 // can put it back.
 void keepBackup(Staged& s) {
   int fd;
-  std::string name = freshName(directoryOf(s.target.path), &fd);
+  std::atomic<char*>* slot = nullptr;
+  const std::string name = createTemporaryFile(directoryOf(s.target.path), &fd, &slot);
   if (fd < 0) return;
   ::close(fd);
+  // The name stays registered while it is free and once it is the link.
   ::unlink(name.c_str());
-  if (::link(s.target.path.c_str(), name.c_str()) != 0) return;
+  if (::link(s.target.path.c_str(), name.c_str()) != 0) {
+    forgetOnSignal(slot);
+    return;
+  }
   s.backup = name;
-  s.backupSlot = track(name);
+  s.backupSlot = slot;
 }
 
 // Puts back what the first done renames replaced.
@@ -263,8 +332,8 @@ void undo(std::vector<Staged>& staged, size_t done) {
     if (s.target.kind != Target::kFile || s.target.status.st_nlink > 1) continue;
     if (!s.backup.empty()) {
       ::rename(s.backup.c_str(), s.target.path.c_str());
-      untrack(s.backupSlot);
-      s.backupSlot = -1;
+      forgetOnSignal(s.backupSlot);
+      s.backupSlot = nullptr;
       s.backup.clear();
     } else {
       ::unlink(s.target.path.c_str());
@@ -312,8 +381,8 @@ void commitAll(const std::vector<const OutputFile*>& files) {
         continue;
       }
       if (::rename(s.temporary.c_str(), s.target.path.c_str()) != 0) fail(s.file->path(), errno);
-      untrack(s.slot);
-      s.slot = -1;
+      forgetOnSignal(s.slot);
+      s.slot = nullptr;
       s.temporary.clear();
     }
   } catch (...) {
@@ -341,24 +410,24 @@ OutputFile& OutputSet::add(const std::string& path, const std::string& role) {
 }
 
 void OutputSet::checkDistinct() const {
-  std::vector<std::pair<std::string, std::string>> seen;  // identity, "role path"
+  // Each identity to the first "role path" that has it, and whether that is
+  // an input: one lookup an output, so that thousands of outputs cost little.
+  std::unordered_map<std::string, std::pair<std::string, bool>> seen;
   for (const Input& input : inputs_) {
     const std::string id = identity(input.path);
-    if (!id.empty()) seen.emplace_back(id, input.role + " " + input.path);
+    if (!id.empty()) seen.emplace(id, std::make_pair(input.role + " " + input.path, true));
   }
-  const size_t inputs = seen.size();
   for (const auto& output : outputs_) {
     if (output->path().empty()) continue;
     const std::string id = identity(output->path());
     if (id.empty()) continue;
     const std::string named = output->role() + " " + output->path();
-    for (size_t i = 0; i < seen.size(); ++i) {
-      if (seen[i].first != id) continue;
-      throw UsageError(i < inputs ? named + " is the input " + seen[i].second +
-                                        ": an output never replaces an input"
-                                  : named + " and " + seen[i].second + " are the same file");
-    }
-    seen.emplace_back(id, named);
+    const auto found = seen.emplace(id, std::make_pair(named, false));
+    if (found.second) continue;
+    const auto& [first, input] = found.first->second;
+    throw UsageError(input
+                         ? named + " is the input " + first + ": an output never replaces an input"
+                         : named + " and " + first + " are the same file");
   }
 }
 

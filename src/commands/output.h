@@ -17,10 +17,13 @@
 // rewritten in place, once everything else is done, so that every name sees
 // the new text. While temporary files exist, the signals above remove them
 // before the process ends; a signal the caller set to be ignored (nohup) is
-// left ignored.
+// left ignored. A temporary file is registered for removal before it is
+// created, with no limit on how many are, so that no signal leaves one
+// behind.
 #ifndef SYLLEX_COMMANDS_OUTPUT_H_
 #define SYLLEX_COMMANDS_OUTPUT_H_
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,5 +80,18 @@ class OutputSet {
 
 // Writes text to the path at once, as an OutputFile would.
 void writeOutput(const std::string& path, const std::string& text);
+
+// Paths that SIGINT, SIGTERM, SIGHUP and SIGPIPE remove before the process
+// ends (any number of them; the handlers are installed at the first, leaving
+// ignored signals ignored). removeOnSignal registers a path, before the file
+// is made so that no window leaves it behind, and returns the ticket that
+// forgetOnSignal takes once the file is renamed or removed; nullptr when
+// memory runs out.
+std::atomic<char*>* removeOnSignal(const std::string& path);
+void forgetOnSignal(std::atomic<char*>* ticket);
+// A new empty file DIRECTORY/.syllex-XXXXXX (mode 0600), registered for
+// removal before it is created; its descriptor, open for writing, in *fd and
+// its ticket in *ticket. "" and *fd -1, errno set, when it cannot be made.
+std::string createTemporaryFile(const std::string& directory, int* fd, std::atomic<char*>** ticket);
 
 #endif  // SYLLEX_COMMANDS_OUTPUT_H_

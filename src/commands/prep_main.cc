@@ -10,12 +10,14 @@
 #include "research/formats/syllabify.h"
 
 // What prep reads: a corpus format, or phones to syllabify.
-enum class Source { kGold, kTagged, kCorpus, kPhones };
+enum class Source { kGold, kTagged, kCorpus, kPhones, kPrepared, kWordsegGold };
 template <>
 inline const ChoiceTable<Source> kChoices<Source> = {{Source::kGold, "gold"},
                                                      {Source::kTagged, "tagged"},
                                                      {Source::kCorpus, "corpus"},
-                                                     {Source::kPhones, "phones"}};
+                                                     {Source::kPhones, "phones"},
+                                                     {Source::kPrepared, "wordseg-prepared"},
+                                                     {Source::kWordsegGold, "wordseg-gold"}};
 
 namespace {
 
@@ -29,7 +31,24 @@ struct Options {
   bool syllabify = false;
   std::string vowels, onsets;
   bool tolerant = false;
+  std::string prepared;
 };
+
+// The corpus format of a source other than phones.
+Format formatOf(Source source) {
+  switch (source) {
+    case Source::kTagged:
+      return Format::kTagged;
+    case Source::kCorpus:
+      return Format::kCorpus;
+    case Source::kPrepared:
+      return Format::kPrepared;
+    case Source::kWordsegGold:
+      return Format::kWordsegGold;
+    default:
+      return Format::kGold;
+  }
+}
 
 void checkUsage(const Options& options, const CLI::App& app) {
   const bool phones = options.from == Source::kPhones;
@@ -51,10 +70,16 @@ void checkUsage(const Options& options, const CLI::App& app) {
   if (options.to == Format::kTagged && !options.syllabify) {
     throw UsageError("--to tagged writes syllabified phones: it needs --from phones --syllabify");
   }
-  if (options.to == Format::kGold && options.from == Source::kCorpus && !options.stats) {
-    throw UsageError("the corpus format marks no words, so it has no gold format");
+  if (!phones && !options.stats && options.to != Format::kTagged) {
+    checkConvertible(formatOf(options.from), options.to);
   }
   if (options.json && !options.stats) throw UsageError("--json serves --stats only");
+  if (!options.prepared.empty() && options.from != Source::kWordsegGold) {
+    throw UsageError("--prepared serves --from wordseg-gold only");
+  }
+  if (options.input == "-" && options.prepared == "-") {
+    throw UsageError("INPUT and --prepared cannot both be standard input");
+  }
 }
 
 int prepare(const Options& options, const CLI::App& app) {
@@ -63,11 +88,13 @@ int prepare(const Options& options, const CLI::App& app) {
   outputs.addInput(options.input, "INPUT");
   outputs.addInput(options.vowels, "--vowels");
   outputs.addInput(options.onsets, "--onsets");
+  outputs.addInput(options.prepared, "--prepared");
   OutputFile& output = outputs.add(options.output, "-o");
   outputs.checkDistinct();
   const std::string name = inputName(options.input);
   ReadOptions reading;
   reading.requireSyllables = true;
+  reading.formatOption = "--from";
   Corpus corpus;
   std::string tagged;
   if (options.syllabify) {
@@ -79,18 +106,25 @@ int prepare(const Options& options, const CLI::App& app) {
     tagged = toTaggedText(syllables);
     corpus = parseCorpus(tagged, Format::kTagged, name, reading);
   } else {
-    const Format from = options.from == Source::kTagged   ? Format::kTagged
-                        : options.from == Source::kCorpus ? Format::kCorpus
-                                                          : Format::kGold;
-    corpus = readCorpus(options.input, from);
+    Corpus prepared;
+    if (!options.prepared.empty()) {
+      // A prepared text in another format is converted first.
+      ReadOptions preparedReading;
+      preparedReading.formatOption = "syllex-prep --to wordseg-prepared --from";
+      prepared = readCorpus(options.prepared, Format::kPrepared, preparedReading);
+      reading.syllables = &prepared;
+      reading.syllablesName = inputName(options.prepared);
+    }
+    corpus = readCorpus(options.input, formatOf(options.from), reading);
   }
   if (options.stats) {
-    const CorpusStats stats = corpusStats(corpus, options.from != Source::kCorpus);
+    const CorpusStats stats =
+        corpusStats(corpus, options.from == Source::kPhones || marksWords(formatOf(options.from)));
     output.text() = options.json ? statsJson(stats) : statsTsv(stats);
   } else if (options.to == Format::kTagged) {
     output.text() = tagged;
   } else {
-    output.text() = options.to == Format::kGold ? toGoldText(corpus) : toCorpusText(corpus);
+    output.text() = corpusText(corpus, options.to);
   }
   outputs.commit();
   return 0;
@@ -103,17 +137,24 @@ int main(int argc, char** argv) {
   setUpCommand(app,
                "Converts a corpus: gold to the learner's input (corpus), tagged to its gold "
                "standard (gold) or to the learner's input; phones, syllabified by maximal onsets "
-               "(--syllabify), to tagged, gold or corpus. With --stats, prints statistics "
-               "instead: utterances, words, syllables, distinct syllables, distinct words, words "
-               "per utterance, syllables per word, share of one-syllable words (the word figures "
-               "not for the corpus format), syllable pairs inside utterances, distinct pairs, "
-               "their entropy in bits and their mean forward transitional probability.");
+               "(--syllabify), to tagged, gold or corpus; any of them to and from the texts of "
+               "the toolkit wordseg with syllables as units (wordseg-prepared: syllables "
+               "separated by blanks; wordseg-gold: words separated by blanks, read with the "
+               "prepared text, --prepared FILE, that says where its syllables are). With "
+               "--stats, prints statistics instead: utterances, words, syllables, distinct "
+               "syllables, distinct words, words per utterance, syllables per word, share of "
+               "one-syllable words, hapaxes and single-word utterances (the word figures not "
+               "for formats that mark no words), syllable pairs inside utterances, distinct "
+               "pairs, their entropy in bits and their mean forward transitional probability.");
   Options options;
   app.add_option("INPUT", options.input, "The corpus; \"-\" or none for standard input");
   addChoice(app, "--from", options.from,
             "Format of the input; phones: one utterance a line, phones separated by blanks, "
             "\";eword\" after each word");
   addChoice(app, "--to", options.to, "Format of the output (tagged: from phones only)");
+  app.add_option("--prepared", options.prepared,
+                 "--from wordseg-gold: the prepared text (wordseg-prepared) of the same "
+                 "utterances, whose syllables the words join");
   app.add_option("-o,--output", options.output, "Where the result goes (- standard output)");
   app.add_flag("--syllabify", options.syllabify,
                "Syllabify the phones: each syllable one vowel, the consonants between two "

@@ -1,6 +1,5 @@
 // syllex-segment: learns a corpus and writes the segmentation it gives.
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "model/parameters.h"
 #include "research/core/input.h"
 #include "research/formats/corpus.h"
+#include "research/formats/parameters.h"
 #include "research/learner/item_measures.h"
 #include "research/learner/run.h"
 
@@ -34,30 +34,17 @@ struct Options {
 LearnerParameters parameters(const Options& options, const CLI::App& app) {
   LearnerParameters parameters;
   if (!options.params.empty()) {
-    std::istringstream text(readInput(options.params));
-    const ParameterFile read = parseParameterFile(text);
     const std::string name = inputName(options.params);
-    if (!read.messages.empty()) {
-      throw InputError(name, 0, "not a usable parameter file (" + read.messages.front() + ")");
-    }
-    parameters = read.parameters;
-    for (int capacity : {parameters.memory, parameters.focus}) {
-      if (capacity < 0) {
-        throw UsageError("--params " + name + ": a capacity of " + std::to_string(capacity) +
-                         " bits; capacities cannot be negative");
-      }
-    }
+    parameters = readParameterText(readInput(options.params), name).parameters;
+    checkCapacity(parameters.memory, "--params " + name + ": the memory's capacity");
+    checkCapacity(parameters.focus, "--params " + name + ": the focus's capacity");
   }
   if (app.count("--memory") > 0 || options.params.empty()) parameters.memory = options.memory;
   if (app.count("--focus") > 0 || options.params.empty()) parameters.focus = options.focus;
   if (app.count("--target") > 0 || app.count("--targets") > 0) {
     parameters.targets.clear();
     for (const std::string& target : options.targets) {
-      try {
-        parameters.targets.push_back(nameOfWord(parseTestItem(target, "", "--target", 0).item));
-      } catch (const InputError& e) {
-        throw UsageError(e.what());
-      }
+      parameters.targets.push_back(targetName(target, "--target"));
     }
     if (!options.targetsFile.empty()) {
       for (const TestItem& item :
@@ -104,7 +91,10 @@ int segment(const Options& options, const CLI::App& app) {
   }
   lexicon.text() = lexiconTsv(result.lexicon);
   curves.text() = curvesTsv(result.curves);
-  testOutput.text() = testItemsTsv(measureTestItems(*result.learner, items));
+  const std::vector<TestItemMeasure> measures = measureTestItems(*result.learner, items);
+  const std::string unheard = unheardItemsWarning(measures, inputName(options.testItems));
+  if (!unheard.empty()) warn(unheard);
+  testOutput.text() = testItemsTsv(measures);
   summary.text() = summaryJson(result.summary);
   segmentation.text() = toGoldText(result.segmentation);
   outputs.commit();
@@ -121,7 +111,7 @@ int main(int argc, char** argv) {
                "word by \"/\".");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--format", options.format, "Format of the corpus", standaloneFormats());
   addInteger(app, "--memory", options.memory, "Capacity of the memory in bits (0 or more)", 0);
   addInteger(app, "--focus", options.focus, "Capacity of the focus in bits (0 or more)", 0);
   app.add_option("--target", options.targets,

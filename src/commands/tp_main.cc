@@ -72,7 +72,9 @@ int segment(const Options& options, const CLI::App& app) {
   const std::string trainName = options.train.empty() ? name : inputName(options.train);
   Corpus training;
   if (!options.train.empty()) {
-    training = readCorpus(options.train, trainFormat);
+    ReadOptions reading;
+    reading.formatOption = "--train-format";  // the option a hint names
+    training = readCorpus(options.train, trainFormat, reading);
   }
 
   const auto started = std::chrono::steady_clock::now();
@@ -107,12 +109,12 @@ int main(int argc, char** argv) {
       "mean over the distinct pairs of the training text.");
   Options options;
   app.add_option("CORPUS", options.corpus, "The corpus; \"-\" or none for standard input");
-  addChoice(app, "--format", options.format, "Format of the corpus");
+  addChoice(app, "--format", options.format, "Format of the corpus", standaloneFormats());
   addChoice(app, "--measure", options.measure, "The measure of a pair");
   addChoice(app, "--threshold", options.threshold, "Where the boundaries go");
   app.add_option("--train", options.train, "The training text (default: the corpus itself)");
   addChoice(app, "--train-format", options.trainFormat,
-            "Format of the training text (default: that of the corpus)")
+            "Format of the training text (default: that of the corpus)", standaloneFormats())
       ->default_str("");
   app.add_option("-o,--output", options.output, "Where the segmentation goes");
   app.add_option("--summary", options.summary,

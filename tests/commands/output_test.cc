@@ -71,4 +71,42 @@ TEST(OutputDeathTest, CleanUpLeavesIgnoredSignalsIgnored) {
   fs::remove(file);
 }
 
+// Every temporary file a signal finds is removed, however many there are
+// (more than the 65,536 a fixed table once held), and each is registered
+// before it exists, so that none is left behind, empty or not.
+TEST(OutputDeathTest, ASignalRemovesEveryTemporaryFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path dir = fs::temp_directory_path() / ("syllex_many_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 70000; ++i) {
+          int fd;
+          std::atomic<char*>* ticket;
+          if (createTemporaryFile(dir.string(), &fd, &ticket).empty()) std::exit(3);
+          ::close(fd);
+        }
+        std::raise(SIGTERM);
+        std::exit(7);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+  // A file forgotten once it is in place stays.
+  int fd;
+  std::atomic<char*>* ticket;
+  const std::string kept = createTemporaryFile(dir.string(), &fd, &ticket);
+  ASSERT_FALSE(kept.empty());
+  ::close(fd);
+  forgetOnSignal(ticket);
+  EXPECT_EXIT(
+      {
+        std::raise(SIGTERM);
+        std::exit(7);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(fs::exists(kept));
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzzes the evaluator: two segmentations in the gold format, the text and
 // the gold separated by the first NUL byte. Each must be refused with an
-// InputError or scored: every defined score lies in [0, 1], F between
-// precision and recall, and the gold words' outcomes add up to its tokens.
+// InputError or scored: every defined ratio lies in [0, 1], F between
+// precision and recall, the adjusted Rand index in [-1, 1] (1 for a text
+// scored against itself), and the gold words' outcomes add up to its tokens.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::checkCorpus(text);
   fuzz::checkCorpus(gold);
-  fuzz::check(scores.size() == 12, "twelve scores");
+  fuzz::check(scores.size() == 13, "thirteen scores");
+  const Score& rand = scores[12];
+  fuzz::check(!rand.defined || (rand.value >= -1 && rand.value <= 1), "an index beyond [-1, 1]");
+  const Score self = evaluate(gold, gold, "gold", "gold")[12];
+  fuzz::check(!self.defined || self.value == 1, "a segmentation disagrees with itself");
   for (size_t family = 0; family < 4; ++family) {
     const Score* s = &scores[3 * family];
     for (int k = 0; k < 3; ++k) {

@@ -111,9 +111,13 @@ def test_learn_matches_syllex_segment(name, corpus, options, mode, zipf, tmp_pat
     assert without_seconds(run.summary) == without_seconds(
         json.loads((tmp_path / "summary.json").read_text()))
     pairs = [tuple(line.split("\t")) for line in items.read_text().splitlines()]
-    assert items_tsv(run.test_items(pairs)) == (tmp_path / "items.tsv").read_text()
-    # The command prefixes each engine message with its name.
-    assert ["syllex-segment: " + m for m in run.messages] == err.splitlines()
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert items_tsv(run.test_items(pairs)) == (tmp_path / "items.tsv").read_text()
+    # The command prefixes each engine message with its name, then warns of
+    # items never heard as test_items() does, naming the file for the list.
+    unheard = [str(w.message).replace("items:", f"{items}:") for w in caught]
+    assert ["syllex-segment: " + m for m in run.messages + unheard] == err.splitlines()
     # The module's own TSV forms are the same text.
     assert (run.lexicon_tsv(), run.curves_tsv(), run.segmentation_text()) == (
         lexicon_tsv(run), curves_tsv(run), out)

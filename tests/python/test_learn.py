@@ -158,10 +158,12 @@ def test_engine_messages_are_kept_and_warned_never_printed(capfd):
     assert (out, err) == ("", "")
 
 
-def test_an_empty_corpus_is_a_run_of_nothing():
-    run = syllex.learn("")
-    assert (run.segmentation, run.lexicon, run.curves) == ([], [], {})
-    assert run.summary["steps"] == 0
+def test_an_empty_corpus_is_refused_as_syllex_segment_refuses_it():
+    for empty in ("", "\n \n", [], b""):
+        with pytest.raises(ValueError, match="holds no syllable: it is empty or blank"):
+            syllex.learn(empty)
+    # A run of few syllables still has frames with their columns.
+    run = syllex.learn("a/")
     assert list(run.lexicon_frame().columns) == [
         "rank", "word", "codelength", "frequency", "syllables", "id"]
     assert len(run.curves_frame()) == 0
@@ -211,7 +213,8 @@ def test_records_are_read_only_compare_by_value_and_read_well():
 
 def test_help_documents_every_public_name():
     text = pydoc.render_doc(syllex, renderer=pydoc.plaintext)
-    for name in ["learn(corpus", "evaluate(text, gold)", "class Learner", "class Run",
+    for name in ["learn(corpus", "evaluate(text, gold, *", "word_outcomes(text, gold, *",
+                 "convert(corpus, *, format, to", "class Learner", "class Run",
                  "class Step", "class LexiconEntry", "test_items", "lexicon_frame"]:
         assert name in text
     for thing in (syllex.learn, syllex.evaluate):

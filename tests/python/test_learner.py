@@ -94,9 +94,19 @@ def test_feed_after_stepping_raises_and_changes_nothing():
     assert [s.consumed for s in learner] == ["bi"]
 
 
-def test_a_learner_without_input_takes_no_step():
+def test_a_learner_without_input_is_refused_at_its_first_step():
     learner = syllex.Learner()
-    assert list(learner) == [] and learner.lexicon == [] and learner.steps == 0
+    assert learner.lexicon == [] and learner.steps == 0
+    with pytest.raises(ValueError, match="holds no syllable: it is empty or blank, or nothing "
+                                         "was fed"):
+        next(learner)
+    # A piece may hold no syllable of its own: the next one closes it.
+    whole = syllex.Learner()
+    whole.feed("ba/ku/ba/ku/ba/ku/ba/ku//")
+    learner = syllex.Learner()
+    learner.feed("b")
+    learner.feed("a/ku/ba/ku/ba/ku/ba/ku//")
+    assert list(learner) == list(whole)
 
 
 def test_step_repr_names_every_field():

@@ -32,7 +32,8 @@ def test_reads_as_syllex_segment_does(tmp_path):
     assert run.summary["parameters"] == json.loads(summary.read_text())["parameters"]
 
 
-def test_a_file_the_learner_complains_about_is_refused():
+def test_a_file_whose_numbers_are_not_numbers_is_refused():
     text = syllex.parameter_file().replace("0\tnumber of target items", "-3\tnumber")
-    with pytest.raises(ValueError, match="nombre d'items cibles impossible : -3"):
+    with pytest.raises(ValueError, match="^<text>:15: the number of target words must lie "
+                                         "between 0 and 10000 words, not -3$"):
         syllex.read_parameters(text)

@@ -2,9 +2,12 @@
 commands give: baseline() and syllex-baseline, tp() and tp_items() and
 syllex-tp, syllabify() and stats() and syllex-prep."""
 import json
+import os
 import pathlib
+import signal
 import subprocess
 import sys
+import threading
 import warnings
 
 import pytest
@@ -117,6 +120,26 @@ def test_syllabify_lists_and_tolerance():
         syllex.syllabify(phones, vowels="a\n", onsets="t r\n", tolerant=True)
     assert [str(w.message) for w in caught] == [
         "<text>: 1 word without a vowel kept as one syllable, the first on line 2"]
+
+
+def test_ctrl_c_stops_syllabify():
+    # Long enough to outlast the signal sent at once; the GIL is released
+    # while it runs, and the loop looks at the signals now and then.
+    phones = "p a t a ;eword s t a ;eword\n" * 1_000_000
+    timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        syllex.syllabify(phones, vowels=["a"], onsets=["p", "t", "s t"], to="corpus")
+    timer.join()
+
+
+def test_a_long_run_of_consonants_costs_no_more_than_its_length():
+    # Two syllables around 100,000 consonants: only the runs up to the
+    # longest listed onset are tried, so this is immediate (it once took
+    # minutes); the onset is the longest listed run that ends the stretch.
+    word = "a " + "t " * 100_000 + "s t a ;eword\n"
+    assert syllex.syllabify(word, vowels=["a"], onsets=["t", "s t"], to="gold") == \
+        "a" + "t" * 100_000 + "/sta\n"
 
 
 @pytest.mark.parametrize("path, fmt", [(DATA / "two.gold", "gold"), (DATA / "two.tmp", "corpus"),

@@ -54,4 +54,30 @@ TEST(ChoicesTest, AnUnknownNameIsRefusedWithTheChoices) {
   EXPECT_EQ(foilLabel(Foils::kShiftedPartWords), "shifted-part-word");
 }
 
+TEST(ChoicesTest, ASlipIsAnsweredWithTheNameItStoodFor) {
+  const std::vector<std::string> options = {"memory", "focus", "format", "targets", "target"};
+  EXPECT_EQ(editDistance("memroy", "memory"), 1u);  // a swap is one edit
+  EXPECT_EQ(editDistance("", "abc"), 3u);
+  EXPECT_EQ(closestName("memroy", options), "memory");
+  EXPECT_EQ(closestName("focs", options), "focus");
+  EXPECT_EQ(closestName("mem", options), "memory");  // the start of one name alone
+  EXPECT_EQ(closestName("targe", options), "target");
+  EXPECT_EQ(closestName("size", options), "");
+  EXPECT_EQ(closestName("fo", options), "");  // the start of two names
+  try {
+    choiceNamed<Format>("glod", "format");
+    FAIL() << "glod was accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(),
+                 "format must be \"corpus\", \"gold\", \"tagged\", \"wordseg-prepared\" or "
+                 "\"wordseg-gold\", not \"glod\" (did you mean \"gold\"?)");
+  }
+  try {
+    choiceNamed<Format>("wordseg-gold", "format", {Format::kCorpus, Format::kGold});
+    FAIL() << "a format outside those allowed was accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "format must be \"corpus\" or \"gold\", not \"wordseg-gold\"");
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "research/core/errors.h"
 #include "research/core/random.h"
 
 namespace {
@@ -49,6 +50,45 @@ TEST(NumbersTest, EveryDoubleReadsBackAsItself) {
     if (!std::isfinite(value)) continue;
     const std::string text = exactNumber(value);
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+  }
+}
+
+// The one reader of whole numbers: decimal only, in range, never wrapped.
+TEST(NumbersTest, DecimalIntegersOnlyWithinTheirRange) {
+  const struct {
+    const char* text;
+    long long value;  // or the message's end when refused
+    const char* refusal;
+  } cases[] = {
+      {"010", 10, nullptr},
+      {"-5", -5, nullptr},
+      {"2147483647", 2147483647, nullptr},
+      {"0x20", 0, "m: \"0x20\" is not a decimal integer"},
+      {"1e3", 0, "m: \"1e3\" is not a decimal integer"},
+      {"+5", 0, "m: \"+5\" is not a decimal integer"},
+      {" 5", 0, "m: \" 5\" is not a decimal integer"},
+      {"", 0, "m: \"\" is not a decimal integer"},
+      {"-", 0, "m: \"-\" is not a decimal integer"},
+      {"2147483648", 0, "m: 2147483648 is out of range: it must lie between -9 and 2147483647"},
+      {"99999999999999999999", 0,
+       "m: 99999999999999999999 is out of range: it must lie between -9 and 2147483647"},
+      {"-10", 0, "m: -10 is out of range: it must lie between -9 and 2147483647"},
+  };
+  for (const auto& c : cases) {
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(parseDecimal(c.text, "m", -9, 2147483647), c.value) << c.text;
+      continue;
+    }
+    try {
+      parseDecimal(c.text, "m", -9, 2147483647);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.refusal);
+    }
+  }
+  EXPECT_EQ(parseUnsignedDecimal("18446744073709551615", "s"), 18446744073709551615ULL);
+  for (const char* text : {"-1", "18446744073709551616", "0x10"}) {
+    EXPECT_THROW(parseUnsignedDecimal(text, "s"), UsageError) << text;
   }
 }
 

@@ -115,9 +115,50 @@ TEST(RunTest, TestItemsParseBothLayouts) {
   EXPECT_EQ(items[1].item, "bi/ko");
   EXPECT_EQ(items[2].label, "");
   EXPECT_EQ(parseTestItems("tu/pi  x\n", "items")[0].label, "x");
+  EXPECT_EQ(items[1].line, 4);
   for (const char* bad : {"a//b\tword\n", "a\tb\tc\n"}) {
     EXPECT_THROW(parseTestItems(bad, "items"), InputError) << bad;
   }
+}
+
+// Files in another layout are refused, naming the line, rather than read as
+// items no corpus holds.
+TEST(RunTest, TestItemFilesOfAnotherLayoutAreRefused) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"word\tclass\nyuw\tword\n",
+       "i.tsv:1: \"word<TAB>class\" looks like a header: the one header a test-item file may "
+       "have is \"item<TAB>class\""},
+      {"\nitem\tlabel\n",
+       "i.tsv:2: \"item<TAB>label\" looks like a header: the one header a "
+       "test-item file may have is \"item<TAB>class\""},
+      {"yuw\tword\nyuw,word\n",
+       "i.tsv:2: item \"yuw,word\" holds a comma: an item and its class are separated by a tab "
+       "(item<TAB>class), the syllables of an item by \"/\""},
+      {"tu pi\tword\n",
+       "i.tsv:1: item \"tu pi\" holds a blank: the syllables of an item are separated by \"/\", "
+       "its class is a field of its own"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseTestItems(c.text, "i.tsv");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // A class named "class" further down is only a class.
+  EXPECT_EQ(parseTestItems("a\tword\nb\tclass\n", "i.tsv").size(), 2u);
+}
+
+TEST(RunTest, ItemsNeverHeardAreCountedInOneWarning) {
+  const std::vector<TestItem> items = parseTestItems("a/b\tword\nzz\tx\nyy/a\tx\n", "i.tsv");
+  EXPECT_EQ(unheardItemsWarning(items, {true, false, false}, "i.tsv"),
+            "i.tsv: 2 of 3 test items hold a syllable never heard, the first \"zz\" (i.tsv:2); "
+            "their measures are NA");
+  EXPECT_EQ(unheardItemsWarning(items, {true, true, true}, "i.tsv"), "");
 }
 
 }  // namespace

@@ -13,14 +13,16 @@ std::string scores(const std::string& text, const std::string& reference) {
   return formatScores(evaluate(gold(text), gold(reference), "t.txt", "g.txt"));
 }
 
-// The twelve rows with values in the order precision, recall, fscore of
-// token, type, boundary_all and boundary_noedge.
+// The thirteen rows with values in the order precision, recall, fscore of
+// token, type, boundary_all and boundary_noedge, then the adjusted Rand index.
 std::string rows(const std::vector<std::string>& values) {
   static const char* const kNames[] = {"token", "type", "boundary_all", "boundary_noedge"};
   static const char* const kRatios[] = {"precision", "recall", "fscore"};
   std::string out;
   for (size_t i = 0; i < values.size(); ++i) {
-    out += std::string(kNames[i / 3]) + "_" + kRatios[i % 3] + "\t" + values[i] + "\n";
+    out += (i == 12 ? std::string("adjusted_rand_index")
+                    : std::string(kNames[i / 3]) + "_" + kRatios[i % 3]) +
+           "\t" + values[i] + "\n";
   }
   return out;
 }
@@ -32,49 +34,67 @@ struct ScoreCase {
 };
 
 TEST(ScoresTest, HandWorkedSegmentations) {
+  // The adjusted Rand index, last, as 2 (N S - A B) / (N (A + B) - 2 A B):
+  // A and B the pairs of syllables inside a text word and a gold word, S
+  // inside both, N all pairs of the corpus's syllables.
   const std::vector<ScoreCase> cases = {
       // Text joins "the dog": tokens 4 correct of 5 and 6; types the, is, on,
       // boat shared of 5 and 5; boundaries 0..6 all in gold, 2..6 in text.
+      // ARI: A 1 (the/dog), B 0, S 0, N 15: 0 / 15.
       {"check value",
        "the/dog is on the boat",
        "the dog is on the boat",
        {"0.8", "0.6667", "0.7273", "0.8", "0.8", "0.8", "1", "0.8571", "0.9231", "1", "0.8",
-        "0.8889"}},
+        "0.8889", "0"}},
+      // ARI: A = B = S = 1 (ba/bi), N 6: 2 (6 - 1) / (12 - 2).
       {"identical",
        "ba/bi ku\nku",
        "ba/bi ku\nku",
-       {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}},
+       {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}},
       // Gold words ba/bi ku ba/bi | ku ba/bi, text ba/bi ku ba bi | ku/ba/bi.
       // Tokens: ba/bi and ku of the first utterance, 2 of 5 and 5. Types: text
       // ba/bi ku ba bi ku/ba/bi, gold ba/bi ku, 2 shared. Boundaries: first
       // utterance text {0,2,3,4,5} gold {0,2,3,5}, second {0,3} and {0,1,3}:
       // 6 shared of 7 and 7; without edges {2,3,4},{} and {2,3},{1}: 2 of 3.
+      // ARI: A 1 + 3 (ba/bi, ku/ba/bi), B 3 (ba/bi thrice), S 2 (the first
+      // ba/bi, and ba/bi inside ku/ba/bi), N 28: 2 (56 - 12) / (196 - 24) =
+      // 88 / 172.
       {"repeated words",
        "ba/bi ku ba bi\nku/ba/bi",
        "ba/bi ku ba/bi\nku ba/bi",
        {"0.4", "0.4", "0.4", "0.4", "1", "0.5714", "0.8571", "0.8571", "0.8571", "0.6667", "0.6667",
-        "0.6667"}},
+        "0.6667", "0.5116"}},
       // A word is a span: the same syllables elsewhere do not make it correct,
-      // though they share its type.
+      // though they share its type. ARI: A = B = 1, S 0, N 3: -2 / 4, worse
+      // than chance.
       {"same word elsewhere",
        "a b/a",
        "a/b a",
-       {"0", "0", "0", "0.5", "0.5", "0.5", "0.6667", "0.6667", "0.6667", "0", "0", "0"}},
+       {"0", "0", "0", "0.5", "0.5", "0.5", "0.6667", "0.6667", "0.6667", "0", "0", "0", "-0.5"}},
+      // No pair of syllables: the index is undefined.
       {"nothing at all",
        "",
        "\n\n",
        {"None", "None", "None", "None", "None", "None", "None", "None", "None", "None", "None",
-        "None"}},
-      // Single-word utterances have no boundary above 0 inside them.
+        "None", "None"}},
+      // Single-word utterances have no boundary above 0 inside them. ARI: A =
+      // B = S = 1, N 3: 2 (3 - 1) / (6 - 2).
       {"no inner boundary",
        "a/b\nc",
        "a/b\nc",
-       {"1", "1", "1", "1", "1", "1", "1", "1", "1", "None", "None", "None"}},
+       {"1", "1", "1", "1", "1", "1", "1", "1", "1", "None", "None", "None", "1"}},
       // Text has no inner boundary, gold one: precision alone undefined.
+      // ARI: A 1, B 0, S 0, N 1: 0 / 1.
       {"text without inner boundary",
        "a/b",
        "a b",
-       {"0", "0", "0", "0", "0", "0", "1", "0.6667", "0.8", "None", "0", "0"}},
+       {"0", "0", "0", "0", "0", "0", "1", "0.6667", "0.8", "None", "0", "0", "0"}},
+      // Every word one syllable on both sides: no pair inside a word, so
+      // nothing to agree on beyond chance: 0 / 0.
+      {"all one-syllable words",
+       "a b\nc",
+       "a b\nc",
+       {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "None"}},
   };
   for (const ScoreCase& c : cases) {
     EXPECT_EQ(scores(c.text, c.gold), rows(c.expected)) << c.what;

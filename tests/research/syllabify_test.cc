@@ -87,4 +87,48 @@ TEST(SyllabifyTest, CorpusOfTheSyllables) {
   EXPECT_EQ(toCorpusText(corpus), "paI/to/a//\n");
 }
 
+// Trying only the runs as long as the longest listed onset cuts every word
+// where trying them all would: words of random phones, long consonant runs
+// among them, against the search over every run.
+TEST(SyllabifyTest, OnsetsTriedUpToTheLongestListedCutAsAllRunsWould) {
+  const auto everyRun = [](const Phones& word) {
+    std::vector<size_t> vowels;
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (rules().vowels.count(word[i]) > 0) vowels.push_back(i);
+    }
+    std::vector<size_t> starts = {0};
+    for (size_t k = 1; k < vowels.size(); ++k) {
+      size_t start = vowels[k];
+      for (size_t from = vowels[k - 1] + 1; from < vowels[k]; ++from) {
+        if (rules().onsets.count(Phones(word.begin() + static_cast<long>(from),
+                                        word.begin() + static_cast<long>(vowels[k]))) > 0) {
+          start = from;
+          break;
+        }
+      }
+      starts.push_back(start);
+    }
+    return starts;
+  };
+  const std::vector<std::string> phones = {"a", "o", "aI", "p", "t", "s", "r", "l", "n", "k"};
+  uint64_t state = 7;
+  for (int w = 0; w < 2000; ++w) {
+    Phones word;
+    const int length = 1 + static_cast<int>((state >> 40) % 14);
+    for (int i = 0; i < length; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      word.push_back(phones[(state >> 33) % phones.size()]);
+    }
+    const std::vector<Phones> syllables = syllabifyWord(word, rules());
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (const Phones& syllable : syllables) {
+      starts.push_back(at);
+      at += syllable.size();
+    }
+    if (syllables.empty()) continue;
+    EXPECT_EQ(starts, everyRun(word));
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "research/core/errors.h"
+#include "research/core/suggestions.h"
 
 template <typename E>
 struct Choice {
@@ -73,15 +74,30 @@ std::string listedChoices() {
   return listedChoices(choiceNames<E>());
 }
 
+// " (did you mean "gold"?)" when name is a likely slip for one of names, else "".
+inline std::string didYouMean(const std::string& name, const std::vector<std::string>& names,
+                              const std::string& quote = "\"") {
+  const std::string close = closestName(name, names);
+  return close.empty() ? "" : " (did you mean " + quote + close + quote + "?)";
+}
+
 // The value named; what names the choice in the message: UsageError
-// "measure must be "ftp", "btp" or "mi", not "x"".
+// "measure must be "ftp", "btp" or "mi", not "x"", and "(did you mean "mi"?)"
+// after a likely slip. Only the values of allowed, when it is not empty.
 template <typename E>
-E choiceNamed(const std::string& name, const std::string& what) {
-  E value = kChoices<E>.begin()->value;
-  if (parseChoice(name, &value)) return value;
-  std::vector<std::string> quoted;
-  for (const std::string& choice : choiceNames<E>()) quoted.push_back('"' + choice + '"');
-  throw UsageError(what + " must be " + listedChoices(quoted) + ", not \"" + name + "\"");
+E choiceNamed(const std::string& name, const std::string& what,
+              const std::vector<E>& allowed = {}) {
+  std::vector<std::string> names, quoted;
+  for (const Choice<E>& choice : kChoices<E>) {
+    bool among = allowed.empty();
+    for (E value : allowed) among = among || value == choice.value;
+    if (!among) continue;
+    if (name == choice.name) return choice.value;
+    names.push_back(choice.name);
+    quoted.push_back('"' + names.back() + '"');
+  }
+  throw UsageError(what + " must be " + listedChoices(quoted) + ", not \"" + name + "\"" +
+                   didYouMean(name, names));
 }
 
 #endif  // SYLLEX_RESEARCH_CORE_CHOICES_H_

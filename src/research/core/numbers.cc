@@ -1,11 +1,15 @@
 #include "research/core/numbers.h"
 
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "research/core/errors.h"
 
 std::string exactNumber(double value) {
   if (std::isnan(value)) return "nan";
@@ -67,4 +71,32 @@ double exactSum(const std::vector<double>& values) {
 double exactMean(const std::vector<double>& values) {
   if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
   return exactSum(values) / static_cast<double>(values.size());
+}
+
+long long parseDecimal(const std::string& text, const std::string& what, long long minimum,
+                       long long maximum) {
+  const std::string digits = text.empty() || text[0] != '-' ? text : text.substr(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError(what + ": \"" + text + "\" is not a decimal integer");
+  }
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || value < minimum || value > maximum) {
+    throw UsageError(what + ": " + text + " is out of range: it must lie between " +
+                     std::to_string(minimum) + " and " + std::to_string(maximum));
+  }
+  return value;
+}
+
+unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& what) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError(what + ": \"" + text + "\" is not a decimal integer of 0 or more");
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) {
+    throw UsageError(what + ": " + text + " is out of range: it must lie between 0 and " +
+                     std::to_string(ULLONG_MAX));
+  }
+  return value;
 }

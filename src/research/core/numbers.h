@@ -1,5 +1,5 @@
-// Numbers as the library writes and adds them: exactly, and the same whatever
-// the order of the values.
+// Numbers as the library reads, writes and adds them: exactly, and the same
+// whatever the order of the values.
 #ifndef SYLLEX_RESEARCH_CORE_NUMBERS_H_
 #define SYLLEX_RESEARCH_CORE_NUMBERS_H_
 
@@ -19,5 +19,16 @@ double exactSum(const std::vector<double>& values);
 // exactSum / the number of values: equal multisets give equal means. NaN for
 // no value.
 double exactMean(const std::vector<double>& values);
+
+// The one reader of whole numbers that a user gives (a command's option, a
+// Python argument, a definition file's value): decimal only, an optional "-"
+// then digits ("010" is ten; "0x20", "1e3", "+5", " 5" and "" are refused),
+// within [minimum, maximum], never wrapped or saturated. what names the value
+// in messages; throws UsageError "what: "0x20" is not a decimal integer" or
+// "what: 3000000000 is out of range: it must lie between 0 and 2147483647".
+long long parseDecimal(const std::string& text, const std::string& what, long long minimum,
+                       long long maximum);
+// The same for 0 to 2^64 - 1 ("-1" is refused, not read as 2^64 - 1).
+unsigned long long parseUnsignedDecimal(const std::string& text, const std::string& what);
 
 #endif  // SYLLEX_RESEARCH_CORE_NUMBERS_H_

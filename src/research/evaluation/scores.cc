@@ -117,6 +117,46 @@ void forEachCommonEnd(const Corpus& text, const Corpus& gold, F onCommon) {
   }
 }
 
+long long pairs(size_t n) {
+  return static_cast<long long>(n) * (static_cast<long long>(n) - 1) / 2;
+}
+
+// The adjusted Rand index of the two partitions of the syllable tokens into
+// words. A text word and a gold word share at most one run of syllables, the
+// stretch between two neighbouring ends of either side, so the contingency
+// table's cells are those stretches. Computed in exact integers as
+// 2 (N S - A B) / (N (A + B) - 2 A B), the formula times 2 N.
+Score adjustedRandIndex(const Corpus& text, const Corpus& gold) {
+  using Big = __int128;
+  Big shared = 0, textPairs = 0, goldPairs = 0;
+  size_t previous = 0;
+  for (size_t i = 0; i < text.wordEnds.size(); ++i) {
+    textPairs += pairs(text.wordEnds[i] - (i == 0 ? 0 : text.wordEnds[i - 1]));
+  }
+  for (size_t j = 0; j < gold.wordEnds.size(); ++j) {
+    goldPairs += pairs(gold.wordEnds[j] - (j == 0 ? 0 : gold.wordEnds[j - 1]));
+  }
+  size_t i = 0, j = 0;
+  while (i < text.wordEnds.size() && j < gold.wordEnds.size()) {
+    const size_t end = std::min(text.wordEnds[i], gold.wordEnds[j]);
+    shared += pairs(end - previous);
+    previous = end;
+    if (text.wordEnds[i] == end) ++i;
+    if (gold.wordEnds[j] == end) ++j;
+  }
+  const Big all = pairs(gold.syllables.size());
+  const Big numerator = 2 * (all * shared - textPairs * goldPairs);
+  const Big denominator = all * (textPairs + goldPairs) - 2 * textPairs * goldPairs;
+  Score score;
+  score.name = "adjusted_rand_index";
+  if (denominator != 0) {
+    score.value = static_cast<double>(static_cast<long double>(numerator) /
+                                      static_cast<long double>(denominator));
+    score.defined = true;
+  }
+  return score;
+}
+
 }  // namespace
 
 void checkSameUtterances(const Corpus& text, const Corpus& gold, const std::string& textName,
@@ -173,6 +213,7 @@ std::vector<Score> evaluate(const Corpus& text, const Corpus& gold, const std::s
             {commonEnds + utterances, textWords + utterances, goldWords + utterances}, &scores);
   addFamily("boundary_noedge",
             {commonEnds - utterances, textWords - utterances, goldWords - utterances}, &scores);
+  scores.push_back(adjustedRandIndex(text, gold));
   return scores;
 }
 

@@ -10,6 +10,14 @@
 //   boundary_all: per utterance the set of all word starts and ends (0 and
 //     the utterance's length included), counts summed over utterances.
 //   boundary_noedge: per utterance the word starts above 0.
+//   adjusted_rand_index: the agreement of the partitions of the corpus's
+//     syllable tokens into the text's words and into the gold's, corrected
+//     for chance (Hubert & Arabie, 1985). With n_ij the syllables of text word
+//     i in gold word j, a_i and b_j the syllables of each word, S = sum
+//     C(n_ij, 2), A = sum C(a_i, 2), B = sum C(b_j, 2), N = C(n, 2) for n
+//     syllables: ARI = (S - A B / N) / ((A + B) / 2 - A B / N). 1 for the same
+//     words; its expectation is 0 over random partitions of the same word
+//     sizes.
 // A ratio with a zero denominator is undefined.
 #ifndef SYLLEX_RESEARCH_EVALUATION_SCORES_H_
 #define SYLLEX_RESEARCH_EVALUATION_SCORES_H_
@@ -34,8 +42,9 @@ struct Score {
 void checkSameUtterances(const Corpus& text, const Corpus& gold, const std::string& textName,
                          const std::string& goldName);
 
-// The twelve scores in this order: token_, type_, boundary_all_,
-// boundary_noedge_, each precision, recall, fscore. Throws InputError naming
+// The thirteen scores in this order: token_, type_, boundary_all_,
+// boundary_noedge_, each precision, recall, fscore, then
+// adjusted_rand_index. Throws InputError naming
 // the text file and line when the utterances differ (in number or syllables),
 // as checkSameUtterances does.
 std::vector<Score> evaluate(const Corpus& text, const Corpus& gold, const std::string& textName,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,20 +17,28 @@ CorpusStats corpusStats(const Corpus& corpus, bool withWords) {
   stats.syllables = static_cast<long>(corpus.syllables.size());
   stats.distinctSyllables = static_cast<long>(corpus.inventory.size());
   stats.words = static_cast<long>(corpus.wordEnds.size());
-  std::unordered_set<std::string> words;
+  std::unordered_map<std::string, long> words;
   std::string word;
-  size_t start = 0;
+  size_t start = 0, utterance = 0;
+  long wordsInUtterance = 0;
   for (size_t end : corpus.wordEnds) {
     word.clear();
     for (size_t i = start; i < end; ++i) {
       if (i > start) word += '/';
       word += corpus.inventory[corpus.syllables[i]];
     }
-    words.insert(word);
+    ++words[word];
     stats.oneSyllableWords += end - start == 1;
+    ++wordsInUtterance;
+    if (end == corpus.utteranceEnds[utterance]) {
+      stats.singleWordUtterances += wordsInUtterance == 1;
+      wordsInUtterance = 0;
+      ++utterance;
+    }
     start = end;
   }
   stats.distinctWords = static_cast<long>(words.size());
+  for (const auto& type : words) stats.hapaxes += type.second == 1;
   const TransitionalModel pairs(corpus);
   stats.syllablePairs = pairs.pairTokens();
   stats.distinctSyllablePairs = pairs.distinctPairs();
@@ -60,6 +68,11 @@ std::vector<Row> rows(const CorpusStats& s) {
     out.push_back({"words_per_utterance", ratio(s.words, s.utterances), false});
     out.push_back({"syllables_per_word", ratio(s.syllables, s.words), false});
     out.push_back({"one_syllable_share", ratio(s.oneSyllableWords, s.words), false});
+    out.push_back({"hapaxes", static_cast<double>(s.hapaxes), true});
+    out.push_back({"hapax_share", ratio(s.hapaxes, s.distinctWords), false});
+    out.push_back({"single_word_utterances", static_cast<double>(s.singleWordUtterances), true});
+    out.push_back(
+        {"single_word_utterance_share", ratio(s.singleWordUtterances, s.utterances), false});
   }
   out.push_back({"syllable_pairs", static_cast<double>(s.syllablePairs), true});
   out.push_back({"distinct_syllable_pairs", static_cast<double>(s.distinctSyllablePairs), true});

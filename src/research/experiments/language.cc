@@ -769,6 +769,13 @@ std::vector<Word> parseWords(const std::string& list) {
       if (std::any_of(syllable.begin(), syllable.end(), isBlank)) {
         throw LanguageError("blank in word \"" + text + "\"");
       }
+      // Another separator would make one syllable of a word, silently.
+      const size_t separator = syllable.find_first_of("-.;|+_");
+      if (separator != std::string::npos) {
+        throw LanguageError("word \"" + text + "\" holds \"" + syllable[separator] +
+                            "\": the syllables of a word are separated by \"/\", the words by "
+                            "\",\" (tu/pi/ro,go/la/bu)");
+      }
       word.push_back(syllable);
       if (slash == text.size()) break;
       from = slash + 1;

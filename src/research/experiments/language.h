@@ -100,7 +100,9 @@ struct Language {
 std::string goldForm(const Word& word);
 
 // "tu/pi/ro,go/la/bu": words separated by ",", syllables by "/". Throws
-// LanguageError on an empty word or syllable, or a blank in a syllable.
+// LanguageError on an empty word or syllable, a blank in a syllable, or a
+// syllable holding another separator ("-", ".", ";", "|", "+", "_": tu-pi-ro
+// would be one syllable).
 std::vector<Word> parseWords(const std::string& list);
 
 // The longest stream a language may have, in tokens.

@@ -1,5 +1,7 @@
 #include "research/formats/syllabify.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string spaced(const Phones& phones) {
@@ -18,6 +20,7 @@ SyllabificationRules parseSyllabificationRules(const std::string& vowelsText,
   });
   forEachLine(onsetsText, [&](const std::string& line, int) {
     Phones onset = tokensOf(line);
+    rules.longestOnset = std::max(rules.longestOnset, onset.size());
     if (!onset.empty()) rules.onsets.insert(std::move(onset));
   });
   return rules;
@@ -35,7 +38,9 @@ std::vector<Phones> syllabifyWord(const Phones& word, const SyllabificationRules
   for (size_t k = 1; k < vowels.size(); ++k) {
     const size_t first = vowels[k - 1] + 1, next = vowels[k];
     size_t start = next;  // no consonant starts the next syllable
-    for (size_t from = first; from < next; ++from) {
+    // Only the runs no longer than the longest listed onset can be one.
+    const size_t shortest = next - first > rules.longestOnset ? next - rules.longestOnset : first;
+    for (size_t from = shortest; from < next; ++from) {
       onset.assign(word.begin() + static_cast<long>(from), word.begin() + static_cast<long>(next));
       if (rules.onsets.count(onset) > 0) {
         start = from;  // the longest listed run, since from grows
@@ -54,7 +59,9 @@ std::vector<Phones> syllabifyWord(const Phones& word, const SyllabificationRules
 }
 
 Syllabified syllabifyPhones(const std::string& text, const std::string& name,
-                            const SyllabificationRules& rules, bool tolerant) {
+                            const SyllabificationRules& rules, bool tolerant,
+                            const std::function<void()>& everyWord,
+                            const std::string& tolerantOption) {
   Syllabified out;
   forEachLine(text, [&](const std::string& line, int number) {
     std::vector<std::vector<Phones>> utterance;
@@ -77,15 +84,15 @@ Syllabified syllabifyPhones(const std::string& text, const std::string& name,
       if (syllables.empty()) {
         if (!tolerant) {
           throw InputError(name, number,
-                           "word \"" + spaced(word) +
-                               "\" has no vowel (--tolerant keeps it as "
-                               "one syllable)");
+                           "word \"" + spaced(word) + "\" has no vowel (" + tolerantOption +
+                               " keeps it as one syllable)");
         }
         if (out.vowelless++ == 0) out.firstVowellessLine = number;
         syllables.push_back(word);
       }
       utterance.push_back(std::move(syllables));
       word.clear();
+      if (everyWord) everyWord();
     }
     if (!word.empty()) {
       throw InputError(name, number,

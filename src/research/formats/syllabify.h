@@ -15,6 +15,7 @@
 #ifndef SYLLEX_RESEARCH_FORMATS_SYLLABIFY_H_
 #define SYLLEX_RESEARCH_FORMATS_SYLLABIFY_H_
 
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -27,6 +28,10 @@ using Phones = std::vector<std::string>;
 struct SyllabificationRules {
   std::unordered_set<std::string> vowels;
   std::set<Phones> onsets;
+  // The most phones a listed onset holds: no longer run of consonants is
+  // tried, so that a word costs time in proportion to its length whatever
+  // its runs of consonants.
+  size_t longestOnset = 0;
 };
 
 // The rules from the texts of a vowels file and an onsets file. An onset
@@ -47,9 +52,14 @@ struct Syllabified {
 };
 
 // Reads and syllabifies a phone corpus. Throws InputError naming the file and
-// line for a malformed line, and for a word without a vowel unless tolerant.
+// line for a malformed line, and for a word without a vowel unless tolerant;
+// its message names tolerance as the caller's user asks for it
+// (tolerantOption: "--tolerant", or "tolerant=True"). everyWord, if given, is
+// called after each word (to let a caller stop it).
 Syllabified syllabifyPhones(const std::string& text, const std::string& name,
-                            const SyllabificationRules& rules, bool tolerant);
+                            const SyllabificationRules& rules, bool tolerant,
+                            const std::function<void()>& everyWord = std::function<void()>(),
+                            const std::string& tolerantOption = "--tolerant");
 
 // The warning for the words kept whole ("NAME: 2 words without a vowel kept as
 // one syllable, the first on line 7"); empty when there are none.

@@ -44,3 +44,14 @@ std::string testItemsTsv(const std::vector<TestItemMeasure>& measures) {
   }
   return tsv;
 }
+
+std::string unheardItemsWarning(const std::vector<TestItemMeasure>& measures,
+                                const std::string& name) {
+  std::vector<TestItem> items;
+  std::vector<bool> heard;
+  for (const TestItemMeasure& m : measures) {
+    items.push_back(m.item);
+    heard.push_back(m.heard);
+  }
+  return unheardItemsWarning(items, heard, name);
+}

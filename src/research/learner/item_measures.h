@@ -28,5 +28,9 @@ std::vector<TestItemMeasure> measureTestItems(const Learner& learner,
 // TSV "item class live codelength bits pieces"; live as true/false, numbers
 // as exactNumber writes them, bits and pieces NA for an item with an unheard syllable.
 std::string testItemsTsv(const std::vector<TestItemMeasure>& measures);
+// unheardItemsWarning (formats/test_items.h) of the measured items; "" when
+// every item was heard.
+std::string unheardItemsWarning(const std::vector<TestItemMeasure>& measures,
+                                const std::string& name);
 
 #endif  // SYLLEX_RESEARCH_LEARNER_ITEM_MEASURES_H_

@@ -10,9 +10,7 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
     : name_(name) {
   // The corpus's inventory index is the model's id.
   counts_.assign(training.inventory.size(), 0);
-  for (size_t i = 0; i < training.inventory.size(); ++i) {
-    ids_.emplace(training.inventory[i], static_cast<int>(i));
-  }
+  ids_ = TextIndex(training.inventory);
   tokens_ = static_cast<long>(training.syllables.size());
   for (int s : training.syllables) ++counts_[s];
   pairTokens_ = tokens_ - static_cast<long>(training.utteranceEnds.size());
@@ -32,8 +30,7 @@ TransitionalModel::TransitionalModel(const Corpus& training, const std::string& 
 }
 
 int TransitionalModel::syllableId(const std::string& syllable) const {
-  const auto found = ids_.find(syllable);
-  return found == ids_.end() ? -1 : found->second;
+  return ids_.find(syllable);
 }
 
 long TransitionalModel::count(const std::string& x) const {

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "research/core/choices.h"
+#include "research/core/text_index.h"
 #include "research/formats/corpus.h"
 #include "research/formats/summary.h"
 #include "research/formats/test_items.h"
@@ -128,7 +129,7 @@ class TransitionalModel {
   double smoothedOfIds(int x, int y, double lambda) const;
 
   std::string name_;
-  std::unordered_map<std::string, int> ids_;
+  TextIndex ids_;
   std::vector<long> counts_;
   std::vector<long> starts_;  // s(x): the pairs x begins
   long starting_ = 0;         // |B|: the syllables that begin a pair
