@@ -350,7 +350,7 @@ int experiment(const Options& options, const CLI::App& app, const std::vector<st
   Battery battery;
   {
     PrefixedMessages messages;
-    ProgressBar bar(!options.quiet);
+    ProgressBar bar(!options.quiet, "learners");
     battery = runBattery(experiments, models, options.battery,
                          [&bar](long done, long total) { bar.update(done, total); });
     for (const LearnerMessages& m : battery.messages) messages.stream() << m.text;
