@@ -8,7 +8,9 @@
 
 #include "interrupt.h"
 #include "records.h"
+#include "research/evaluation/scores.h"
 #include "research/evaluation/stats.h"
+#include "research/formats/segmentation.h"
 #include "research/formats/corpus.h"
 #include "research/formats/syllabify.h"
 #include "research/references/baseline.h"
@@ -196,6 +198,24 @@ py::object stats(py::handle corpus, py::handle format, py::handle prepared) {
 }  // namespace
 
 void bindReferences(py::module_& m) {
+  // The library's names, for the package's score_names() and choices().
+  const auto list = [](const std::vector<std::string>& texts) {
+    py::list out;
+    for (const std::string& text : texts) out.append(text);
+    return out;
+  };
+  m.def("_score_names", [list] { return list(scoreNames()); });
+  m.def("_choices", [list] {
+    std::vector<std::string> formats;
+    for (Format format : standaloneFormats()) formats.push_back(choiceName(format));
+    py::dict names;
+    names["measure"] = list(choiceNames<TpMeasure>());
+    names["threshold"] = list(choiceNames<TpThreshold>());
+    names["format"] = list(formats);
+    names["segmentation"] = list(choiceNames<SegmentationMode>());
+    names["baseline"] = list(choiceNames<BaselineKind>());
+    return names;
+  });
   m.def("baseline", &baseline, py::arg("corpus"), py::kw_only(), py::arg("kind") = "syllable",
         py::arg("probability") = py::none(), py::arg("seed") = py::int_(1),
         py::arg("gold") = py::none(), py::arg("format") = "corpus", py::arg("gold_format") = "gold",

@@ -86,29 +86,15 @@ terminal or in a notebook (None, the default), always (True) or never
 
 
 def score_names():
-    """The twelve scores of evaluate() and syllex-eval, in their order."""
-    return list(_syllex.evaluate([["a"]], [["a"]]))
-
-
-# A call that names each choice, and so lists its names when refused.
-_CHOICES = {
-    "measure": lambda name: _syllex.tp("a/b/\n", measure=name),
-    "threshold": lambda name: _syllex.tp("a/b/\n", threshold=name),
-    "format": lambda name: _syllex.tp("a/b/\n", format=name),
-    "segmentation": lambda name: _syllex.learn("a/b/\n", segmentation=name),
-    "baseline": lambda name: _syllex.baseline("a/b/\n", kind=name),
-}
+    """The scores of evaluate() and syllex-eval, in their order."""
+    return list(_syllex._score_names())
 
 
 def choices(what):
     """The names a choice of the library takes, in its order: 'measure' and
-    'threshold' (tp), 'format' (of a corpus), 'segmentation' (learn) or
-    'baseline' (its kinds). The library's own list, as it refuses a name it
-    does not know."""
-    unknown = "?"
-    try:
-        _CHOICES[what](unknown)
-    except ValueError as error:
-        names = _re.findall(r'"([^"]*)"', str(error))
-        return names[:-1] if names and names[-1] == unknown else names
-    raise RuntimeError(f"{what}: the library took a name it should refuse")
+    'threshold' (tp), 'format' (of a corpus read alone), 'segmentation'
+    (learn) or 'baseline' (its kinds)."""
+    names = _syllex._choices()
+    if what not in names:
+        raise ValueError(f"{what}: no such choice (choices: {', '.join(names)})")
+    return list(names[what])

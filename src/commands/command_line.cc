@@ -159,7 +159,8 @@ double now() {
 }
 }  // namespace
 
-ProgressBar::ProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO)), start_(now()) {}
+ProgressBar::ProgressBar(bool wanted, std::string unit)
+    : shown_(wanted && ::isatty(STDERR_FILENO)), start_(now()), unit_(std::move(unit)) {}
 
 ProgressBar::~ProgressBar() {
   if (drawn_) std::fprintf(stderr, "\r\033[K");
@@ -176,8 +177,8 @@ void ProgressBar::update(long done, long total) {
   const double left = rate > 0 ? (total - done) / rate : 0.0;
   const int width = 30;
   const int filled = static_cast<int>(static_cast<double>(done) / total * width);
-  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%  %.0f syllables/s  %.0f s left\033[K", name.c_str(),
+  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%  %.0f %s/s  %.0f s left\033[K", name.c_str(),
                filled, "##############################", width - filled, "",
-               static_cast<int>(100.0 * done / total), rate, left);
+               static_cast<int>(100.0 * done / total), rate, unit_.c_str(), left);
   std::fflush(stderr);
 }

@@ -73,7 +73,8 @@ class PrefixedMessages {
 // when standard error is a terminal, at most ten times a second.
 class ProgressBar {
  public:
-  explicit ProgressBar(bool wanted);
+  // unit names what done and total count ("syllables", "learners").
+  explicit ProgressBar(bool wanted, std::string unit = "syllables");
   ~ProgressBar();  // clears the bar's line
   void update(long done, long total);
 
@@ -82,6 +83,7 @@ class ProgressBar {
   bool drawn_ = false;
   double start_;
   double last_ = -1.0;
+  std::string unit_;
 };
 
 // Writes "NAME: message" to standard error.

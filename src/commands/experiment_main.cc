@@ -375,7 +375,7 @@ int experiment(const Options& options, const std::vector<std::string>& argv) {
   Battery battery;
   {
     PrefixedMessages messages;
-    ProgressBar bar(!options.quiet);
+    ProgressBar bar(!options.quiet, "learners");
     battery = runBattery(experiments, models, options.battery,
                          [&bar](long done, long total) { bar.update(done, total); });
     for (const LearnerMessages& m : battery.messages) messages.stream() << m.text;

@@ -20,8 +20,9 @@ def test_the_compiled_module_is_the_package_s_own():
     assert {"learn", "Learner", "Run", "experiment", "Battery"} <= set(public)
     for name in public:
         thing = getattr(syllex, name)
-        # learn and experiment are wrapped, for progress bars and definitions by name.
-        assert getattr(thing, "__wrapped__", thing) is getattr(syllex._syllex, name)
+        # Functions are wrapped, for argument errors that name the argument, progress bars and
+        # definitions by name.
+        assert inspect.unwrap(thing) is inspect.unwrap(getattr(syllex._syllex, name))
         # Where pickle, repr and help look for it; signatures say syllex.Run.
         assert thing.__module__ == "syllex", name
     assert "-> syllex.Run" in syllex.learn.__doc__

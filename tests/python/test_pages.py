@@ -136,7 +136,8 @@ def test_the_library_s_names():
     assert syllex.score_names() == [f"{kind}_{measure}"
                                     for kind in ("token", "type", "boundary_all",
                                                  "boundary_noedge")
-                                    for measure in ("precision", "recall", "fscore")]
+                                    for measure in ("precision", "recall", "fscore")] + [
+                                        "adjusted_rand_index"]
     assert syllex.choices("measure") == ["ftp", "btp", "mi"]
     assert syllex.choices("threshold") == ["relative", "absolute"]
     assert syllex.choices("segmentation") == ["online", "final"]

@@ -202,7 +202,7 @@ def test_a_row_of_runs_tsv():
                              [{"class": "word", "bits": "4"}])
     assert runs_table.table([row]).split("\n")[1].split("\t") == (
         ["lang", "language", "7", "learner", "150", "25", "final", "9", "2", "5"]
-        + ["NA", "NA", "0.6666666667"] + ["NA"] * 9 + ["4", "NA", "NA", "0.125"])
+        + ["NA", "NA", "0.6666666667"] + ["NA"] * 10 + ["4", "NA", "NA", "0.125"])
 
 
 def test_write_leaves_no_temporary_file(tmp_path):

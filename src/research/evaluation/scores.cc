@@ -288,3 +288,9 @@ std::string wordOutcomesJson(const std::vector<WordOutcome>& outcomes) {
       .add("totals", counts(totals, Json::object()))
       .text();
 }
+
+std::vector<std::string> scoreNames() {
+  std::vector<std::string> names;
+  for (const Score& score : evaluate(Corpus(), Corpus(), "", "")) names.push_back(score.name);
+  return names;
+}

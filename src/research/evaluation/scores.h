@@ -50,6 +50,9 @@ void checkSameUtterances(const Corpus& text, const Corpus& gold, const std::stri
 std::vector<Score> evaluate(const Corpus& text, const Corpus& gold, const std::string& textName,
                             const std::string& goldName);
 
+// The names of evaluate's scores, in its order.
+std::vector<std::string> scoreNames();
+
 // "name<TAB>value" rows, values as %.4g, "None" when undefined.
 // A word's identity, for type scores and outcomes, is its syllables joined by
 // "/" (kI/ti), so words of the same syllables in either file are one type.
