@@ -53,8 +53,10 @@ TEST(ModelsTest, RefusalsNameTheKeyAsItsUserWroteIt) {
       {{"measure=mi"}, "--measure: for tp models only, not learner"},
       {{"model=parser", "measure=ftp"}, "--measure: for tp models only, not parser"},
       {{"gain=1"}, "--gain: for parser models only, not learner"},
-      {{"model=tpp"}, "--model: expected learner, tp or parser, not \"tpp\""},
-      {{"model=tp", "measure=pmi"}, "--measure: expected ftp, btp or mi, not \"pmi\""},
+      {{"model=tpp"},
+       "--model: expected learner, tp or parser, not \"tpp\" (did you mean \"tp\"?)"},
+      {{"model=tp", "measure=pmi"},
+       "--measure: expected ftp, btp or mi, not \"pmi\" (did you mean \"mi\"?)"},
       {{"model=tp", "score=sum"}, "--score: expected mean or product, not \"sum\""},
       {{"model=tp", "measure=mi", "score=product"},
        "--score: the product of mutual informations, which may be negative, is no score: mi "
@@ -74,15 +76,21 @@ TEST(ModelsTest, RefusalsNameTheKeyAsItsUserWroteIt) {
        "--smallest-percept: PARSER: the percept sizes must be at least 1, the largest no "
        "smaller than the smallest"},
       {{"model=parser", "largest_percept=3000000000"},
-       "--largest-percept: expected a whole number from 0 to 2147483647, not \"3000000000\""},
+       "--largest-percept: 3000000000 is out of range: it must lie between 0 and 2147483647"},
+      {{"model=parser", "smallest_percept=0x2"},
+       "--smallest-percept: \"0x2\" is not a decimal integer"},
       {{"model=parser", "threshold=1.5e400"},
        "--threshold: expected a finite decimal number, not \"1.5e400\""},
       {{"label=a\tb"}, "--label: a tab or a line end would split the tables' rows"},
       {{"label=a\nb"}, "--label: a tab or a line end would split the tables' rows"},
       {{"label="}, "--label: empty"},
       {{"searched_parameters=-1"},
-       "--searched-parameters: expected a whole number from 0 to 2147483647, not \"-1\""},
-      {{"memroy=150"}, "--memroy: unknown key of a model"},
+       "--searched-parameters: -1 is out of range: it must lie between 0 and 2147483647"},
+      {{"memroy=150"}, "--memroy: unknown key of a model (did you mean \"memory\"?)"},
+      {{"colour=red"}, "--colour: unknown key of a model"},
+      {{"model=paser"},
+       "--model: expected learner, tp or parser, not \"paser\" (did you mean "
+       "\"parser\"?)"},
       {{"memory=150", "memory=160"}, "--memory: given twice (also as --memory)"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.keys), c.message) << c.keys[0];

@@ -43,7 +43,7 @@ int capacity(double mean, double sd, Random& random) {
   double x;
   do {
     x = mean + sd * normal(random);
-  } while (!(x >= 1 && x <= kMaxCapacity));
+  } while (!(x >= 1 && x <= static_cast<double>(kMaxCapacity)));
   return static_cast<int>(std::lround(x));
 }
 

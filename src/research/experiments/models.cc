@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,17 +61,19 @@ bool firstFault(const Model& model, Fault* fault) {
       const std::pair<const char*, double> means[] = {{"memory", model.memory},
                                                       {"focus", model.focus}};
       for (const auto& [key, value] : means) {
-        if (!(value >= 1 && value <= kMaxCapacity)) {
-          return fail(key, "a capacity must lie between 1 and " + exactNumber(kMaxCapacity) +
-                               " bits, not " + exactNumber(value));
+        if (!(value >= 1 && value <= static_cast<double>(kMaxCapacity))) {
+          return fail(key, "a capacity must lie between 1 and " +
+                               exactNumber(static_cast<double>(kMaxCapacity)) + " bits, not " +
+                               exactNumber(value));
         }
       }
       const std::pair<const char*, double> sds[] = {{"memory_sd", model.memorySd},
                                                     {"focus_sd", model.focusSd}};
       for (const auto& [key, value] : sds) {
-        if (!(value >= 0 && value <= kMaxCapacity)) {
+        if (!(value >= 0 && value <= static_cast<double>(kMaxCapacity))) {
           return fail(key, "a standard deviation must lie between 0 and " +
-                               exactNumber(kMaxCapacity) + " bits, not " + exactNumber(value));
+                               exactNumber(static_cast<double>(kMaxCapacity)) + " bits, not " +
+                               exactNumber(value));
         }
       }
       return false;
@@ -146,21 +149,20 @@ double realOf(const ModelKey& key) {
 }
 
 int wholeOf(const ModelKey& key) {
-  const std::string& text = key.value;
-  if (text.empty() || text.size() > 10 ||
-      text.find_first_not_of("0123456789") != std::string::npos ||
-      std::strtoll(text.c_str(), nullptr, 10) > INT_MAX) {
-    refuse(key, "expected a whole number from 0 to " + std::to_string(INT_MAX) + ", not \"" + text +
-                    "\"");
+  try {
+    return static_cast<int>(parseDecimal(key.value, key.origin, 0, INT_MAX));
+  } catch (const UsageError& e) {
+    if (!key.file.empty()) throw InputError(key.file, key.line, e.what());
+    throw;
   }
-  return static_cast<int>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
 template <typename E>
 E choiceOf(const ModelKey& key) {
   E value;
   if (!parseChoice(key.value, &value)) {
-    refuse(key, "expected " + listedChoices<E>() + ", not \"" + key.value + "\"");
+    refuse(key, "expected " + listedChoices<E>() + ", not \"" + key.value + "\"" +
+                    didYouMean(key.value, choiceNames<E>()));
   }
   return value;
 }
@@ -296,7 +298,11 @@ Model readModel(const std::vector<ModelKey>& keys) {
   std::map<std::string, const ModelKey*> given;
   for (const ModelKey& key : keys) {
     const ModelKeyInfo* info = keyInfo(key.key);
-    if (!info) refuse(key, "unknown key of a model");
+    if (!info) {
+      std::vector<std::string> names;
+      for (const ModelKeyInfo& known : modelKeys()) names.push_back(known.key);
+      refuse(key, "unknown key of a model" + didYouMean(key.key, names));
+    }
     const auto [at, fresh] = given.emplace(key.key, &key);
     if (!fresh) refuse(key, "given twice (also as " + at->second->origin + ")");
   }

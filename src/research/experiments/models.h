@@ -36,19 +36,21 @@
 //                                  BIC; 0 (default) or more
 //
 // Numbers are decimal (1.5, 2e3); inf, nan, hexadecimal and blanks are
-// refused; whole numbers (percept sizes, searched_parameters) are digits.
+// refused; whole numbers (percept sizes, searched_parameters) are read by
+// the library's one reader of them (parseDecimal), from 0 to 2^31 - 1.
+// kMaxCapacity is the engine's (formats/parameters.h).
 // A key given twice, a key unknown, and a key of another kind of model
 // (memory for tp, measure for a learner) are refused.
 #ifndef SYLLEX_RESEARCH_EXPERIMENTS_MODELS_H_
 #define SYLLEX_RESEARCH_EXPERIMENTS_MODELS_H_
 
-#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/parameters.h"
 #include "research/core/choices.h"
+#include "research/formats/parameters.h"
 #include "research/references/parser.h"
 #include "research/references/transitional.h"
 
@@ -57,9 +59,6 @@ template <>
 inline const ChoiceTable<ModelKind> kChoices<ModelKind> = {{ModelKind::kLearner, "learner"},
                                                            {ModelKind::kTransitional, "tp"},
                                                            {ModelKind::kParser, "parser"}};
-
-// The engine's capacities are ints.
-constexpr double kMaxCapacity = INT_MAX;
 
 struct Model {
   std::string label;  // empty: modelLabel's
