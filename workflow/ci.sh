@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI of the workflow: runs a small sweep and a small fit locally, then through
 # a single-node Slurm started on this machine with the Slurm profile, and
-# checks that both give the same runs.tsv, grid.tsv and comparison but for
-# the seconds columns.
+# checks that both give the same runs.tsv, the same seeds.tsv, grid.tsv (two
+# seed sets) and best.tsv, and the same comparison, but for the seconds
+# columns.
 #
 #   bash workflow/ci.sh [BIN]     (BIN: folder of the syllex commands, default build)
 #
@@ -72,12 +73,12 @@ cat >"$work/fit.yaml" <<YAML
 bin: $bin
 definitions: [$root/experiments/frank2010.yaml]
 learners: 3
+seed_sets: 2
 bootstrap: 20
 grid: {memory: [80, 120], focus: [25], memory_sd: [0, 20]}
 settings_per_job: 2
 compare:
   definitions: [$root/experiments/frank2010.yaml, $root/experiments/aslin1998.yaml]
-  tp: [ftp]
   learners: 2
 YAML
 
@@ -94,8 +95,8 @@ fit() {  # fit NAME [snakemake options...]
   local name=$1
   shift
   snake "$name" fit fit.smk fit.yaml fit "$@"
-  echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) settings," \
-    "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models compared"
+  echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) settings x seed sets," \
+    "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models and references compared"
 }
 
 sweep() {  # sweep NAME [snakemake options...]
@@ -185,9 +186,12 @@ fi
 header=$(head -1 "$work/local/results/runs.tsv")
 [ "${header##*$'\t'}" = seconds ] || { echo "ci.sh: the last column is not seconds"; exit 1; }
 echo "the same $(($(wc -l <"$work/local/results/runs.tsv") - 1)) rows locally and on Slurm"
-echo "== comparing the fits (grid.tsv but seconds, the comparison)"
-if ! diff <(drop_seconds "$work/local/fit/grid.tsv") <(drop_seconds "$work/slurm/fit/grid.tsv") ||
-  ! diff "$work/local/fit/comparison/comparison.tsv" "$work/slurm/fit/comparison/comparison.tsv"; then
+echo "== comparing the fits (seeds, grid.tsv but seconds, best.tsv, the comparison)"
+if ! diff "$work/local/fit/seeds.tsv" "$work/slurm/fit/seeds.tsv" ||
+  ! diff <(drop_seconds "$work/local/fit/grid.tsv") <(drop_seconds "$work/slurm/fit/grid.tsv") ||
+  ! diff "$work/local/fit/best.tsv" "$work/slurm/fit/best.tsv" ||
+  ! diff "$work/local/fit/comparison/comparison.tsv" "$work/slurm/fit/comparison/comparison.tsv" ||
+  ! diff "$work/local/fit/comparison/fit.tsv" "$work/slurm/fit/comparison/fit.tsv"; then
   echo "ci.sh: FAILED: the local and Slurm fits differ"
   exit 1
 fi

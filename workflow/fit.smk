@@ -1,15 +1,20 @@
 # The fit of the learner to people: a grid of model settings (memory and
 # focus means, and a population's standard deviations), each run through the
-# battery of experiments with syllex-experiment; the best setting (the
-# highest mean r over the percent-correct experiments, the lower mean RMSE to
-# break a tie) is then compared with the default capacities and the TP
-# models on a battery of its own, with figures. See workflow/README.md.
+# battery of experiments with syllex-experiment on every seed set, and judged
+# by its likelihood fit's log-likelihood (tau and epsilon fitted per setting
+# and seed set; the searched capacities counted in AIC and BIC), averaged
+# over the seed sets. The best fixed setting and the best population are then
+# compared with the default capacities and the peer models (PARSER, Frank et
+# al.'s TP and their resource-limited TP) on a seed set of their own, with
+# figures. See workflow/README.md.
 #
 #   snakemake -s workflow/fit.smk --cores 2 --configfile workflow/examples/fit_frank2010.yaml
 #   snakemake -s workflow/fit.smk --configfile C --profile workflow/profiles/slurm
 #
-# settings (groups of settings_per_job settings) -> gather (grid.tsv,
-# best.tsv, models.yaml) -> plot_grid, compare -> page (report.html).
+# plan (seeds.tsv) -> settings (a group of settings_per_job settings on one
+# seed set) -> gather (grid.tsv, best.tsv, models.yaml) -> plot_grid,
+# compare -> page (report.html).
+import json
 import os
 import shlex
 import sys
@@ -36,7 +41,7 @@ BATCHES = f.batches(C)
 
 
 wildcard_constraints:
-    batch=r"part\d+of\d+",
+    batch=r"part\d+of\d+-set\d+",
 
 
 def job(name):
@@ -45,15 +50,16 @@ def job(name):
     return lambda wc: name.format(**dict(wc.items()))
 
 
-localrules: all, gather, page
+localrules: all, plan, gather, page
 
 
 def targets():
     """Every output of the rules: a killed job's temporary names sit beside
     them, and only there."""
     return ([f"{R}/runs/{batch}.tsv" for batch in BATCHES]
-            + [f"{R}/{name}" for name in ("grid.tsv", "best.tsv", "models.yaml", "report.html",
-                                          "plots/grid.png", "plots/grid.svg", "comparison")])
+            + [f"{R}/{name}" for name in ("seeds.tsv", "grid.tsv", "best.tsv", "models.yaml",
+                                          "report.html", "plots/grid.png", "plots/grid.svg",
+                                          "comparison")])
 
 
 # A job killed hard (Slurm's time limit, kill -9) leaves its temporary file
@@ -73,20 +79,45 @@ rule all:
         f"{R}/report.html",
 
 
+# The library reads the definitions and the peer models before any setting
+# runs (one learner a condition), and the conditions it counts give the seed
+# sets.
+rule plan:
+    input:
+        C["definitions"],
+        C["compare"]["definitions"],
+    output:
+        f"{R}/seeds.tsv",
+    params:
+        definitions=" ".join(f"--definition {shlex.quote(d)}" for d in C["definitions"]),
+        compared=" ".join(f"--compare-definition {shlex.quote(d)}"
+                          for d in C["compare"]["definitions"]),
+        peers=shlex.quote(json.dumps(C["compare"]["peers"])),
+    shell:
+        "{PY} {SCRIPTS}/fit_plan.py --bin {C[bin]:q} {params.definitions}"
+        " --learners {C[learners]} --seed {C[seed]} --seed-sets {C[seed_sets]}"
+        " {params.compared} --compare-learners {C[compare][learners]}"
+        " --peers {params.peers} --output {output:q}"
+
+
 rule settings:
     input:
         C["definitions"],
+        seeds=f"{R}/seeds.tsv",
     output:
         f"{R}/runs/{{batch}}.tsv",
     threads: C["threads"]
     params:
         job=job("fit_settings-{batch}"),
         definitions=" ".join(f"--definition {shlex.quote(d)}" for d in C["definitions"]),
+        seed_set=lambda wc: f.parse_batch(wc.batch)[2],
+        searched=f"{C['searched']['fixed']},{C['searched']['population']}",
         settings=lambda wc: " ".join(f.setting_name(s) for s in f.batch_settings(C, wc.batch)),
     shell:
         "{PY} {SCRIPTS}/fit_settings.py --bin {C[bin]:q} {params.definitions}"
-        " --learners {C[learners]} --seed {C[seed]} --bootstrap {C[bootstrap]}"
-        " --threads {threads} --output {output:q} {params.settings}"
+        " --learners {C[learners]} --seeds {input.seeds:q} --seed-set {params.seed_set}"
+        " --searched {params.searched} --threads {threads} --output {output:q}"
+        " {params.settings}"
 
 
 rule gather:
@@ -97,11 +128,12 @@ rule gather:
         best=f"{R}/best.tsv",
         models=f"{R}/models.yaml",
     params:
-        default=" ".join(f.number(x) for x in C["compare"]["default"]),
-        tp=",".join(C["compare"]["tp"]) or "-",
+        plan=shlex.quote(json.dumps({"default": C["compare"]["default"],
+                                     "peers": C["compare"]["peers"],
+                                     "tp": C["compare"]["tp"], "searched": C["searched"]})),
     shell:
         "{PY} {SCRIPTS}/fit_gather.py {output.grid:q} {output.best:q} {output.models:q}"
-        " {params.default} {params.tp} {input:q}"
+        " {params.plan} {input:q}"
 
 
 rule plot_grid:
@@ -120,18 +152,19 @@ rule plot_grid:
 rule compare:
     input:
         models=f"{R}/models.yaml",
+        seeds=f"{R}/seeds.tsv",
         definitions=C["compare"]["definitions"],
     output:
         directory(f"{R}/comparison"),
     threads: C["threads"]
     params:
         job=job("fit_compare"),
-        tool=shlex.quote(checks.tool(C, "syllex-experiment")),
-        definitions=" ".join(shlex.quote(d) for d in C["compare"]["definitions"]),
+        definitions=" ".join(f"--definition {shlex.quote(d)}"
+                             for d in C["compare"]["definitions"]),
     shell:
-        "{params.tool} {params.definitions} --models {input.models:q}"
-        " --learners {C[compare][learners]} --seed {C[seed]} --bootstrap {C[bootstrap]}"
-        " --threads {threads} {FIGURES} --quiet --output {output:q} > /dev/null"
+        "{PY} {SCRIPTS}/fit_compare.py --bin {C[bin]:q} {params.definitions}"
+        " --models {input.models:q} --seeds {input.seeds:q} --bootstrap {C[bootstrap]}"
+        " --threads {threads} --output {output:q} {FIGURES}"
 
 
 # One page of it all: the configuration, the best settings, the grid and the
@@ -148,4 +181,4 @@ rule page:
         import atomic
         import report as pages
 
-        atomic.write(output[0], pages.fit_page(R, config, ranked_by="mean_r"))
+        atomic.write(output[0], pages.fit_page(R, config, ranked_by="mean_log_likelihood"))

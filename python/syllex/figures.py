@@ -660,18 +660,25 @@ def sweep_figures(runs_path, folder, plan, style=None):
 # ---- The workflow's fit.
 
 GRID_ROWS = ["memory_sd", "focus_sd", "focus"]
-GRID_VALUES = ("mean_r",)
+# The measure drawn: the first of these the grid has. A log-likelihood is
+# better higher; its colours span the best LIKELIHOOD_SPAN units below the
+# best (a difference of 10 is already decisive), lower values the darkest.
+GRID_VALUES = ("mean_log_likelihood", "mean_r")
+LIKELIHOOD_SPAN = 100.0
 
 
 @styled
 def fit_grid_figure(grid, best, style=None, value=None):
-    """A measure of each setting (mean r by default, else the first numeric
-    column the grid has beyond the settings) over memory (columns) and focus
-    with the standard deviations (rows); the best setting framed."""
+    """A measure of each setting (its mean log-likelihood over the seed sets
+    by default, else mean r, else the first numeric column the grid has
+    beyond the settings) over memory (columns) and focus with the standard
+    deviations (rows); the best setting framed in red, the best fixed setting
+    and the best population dashed. A grid with a row per setting and seed
+    set draws each setting once (its summary is the same on every row)."""
     style = style or Style()
     value = value or next((c for c in GRID_VALUES if grid.has(c)), None)
     if value is None:
-        settings = set(GRID_ROWS + ["memory", "seconds"])
+        settings = set(GRID_ROWS + ["memory", "seconds", "seed_set", "seed", "parameters"])
         value = next((c for c in grid.header if c not in settings
                       and any(math.isfinite(v) for v in grid.numbers(c))), None)
     if value is None or not len(grid):
@@ -682,33 +689,44 @@ def fit_grid_figure(grid, best, style=None, value=None):
     for r in grid:
         values[rows.index(tuple(number(r.get(k)) for k in GRID_ROWS)),
                memories.index(number(r.get("memory")))] = number(r.get(value))
+    settings = int(np.sum(np.isfinite(values))) if len(grid) else 0
     finite = values[np.isfinite(values)]
     low, high = (finite.min(), finite.max()) if finite.size else (0, 1)
-    norm = matplotlib.colors.Normalize(vmin=low, vmax=high if high > low else low + 1)
+    likelihood = "log_likelihood" in value
+    label = value.replace("_", " ")
+    if likelihood and high - low > LIKELIHOOD_SPAN:
+        low = high - LIKELIHOOD_SPAN
+        label += f" (darkest: {LIKELIHOOD_SPAN:g} or more below the best)"
+    norm = matplotlib.colors.Normalize(vmin=low, vmax=high if high > low else low + 1, clip=True)
     height = max(style.size[1], 1.6 + 0.32 * len(rows))
     figure = style.figure((style.size[0], height))
     axes = figure.add_subplot()
     image = axes.imshow(values, cmap="viridis", norm=norm, aspect="auto")
+    digits = 0 if likelihood else 2
     for y in range(len(rows)):
         for x in range(len(memories)):
             if math.isfinite(values[y, x]):
-                axes.text(x, y, f"{values[y, x]:.2f}", ha="center", va="center", fontsize=9,
-                          color="white" if norm(values[y, x]) < 0.5 else "black")
-    chosen = [r for r in best if r.get("kind") == "overall"]
-    if chosen:
-        key = tuple(number(chosen[0].get(k)) for k in GRID_ROWS)
-        memory = number(chosen[0].get("memory"))
-        if key in rows and memory in memories:
+                axes.text(x, y, f"{values[y, x]:.{digits}f}", ha="center", va="center",
+                          fontsize=9, color="white" if norm(values[y, x]) < 0.5 else "black")
+    frames = {"overall": dict(edgecolor="red", linewidth=2.8, linestyle="-"),
+              "fixed": dict(edgecolor="#E69F00", linewidth=2.2, linestyle="--"),
+              "population": dict(edgecolor="#E69F00", linewidth=2.2, linestyle="--")}
+    for chosen in best:
+        style_of = frames.get(chosen.get("kind"))
+        key = tuple(number(chosen.get(k)) for k in GRID_ROWS)
+        memory = number(chosen.get("memory"))
+        if style_of and key in rows and memory in memories:
             axes.add_patch(matplotlib.patches.Rectangle(
                 (memories.index(memory) - 0.5, rows.index(key) - 0.5), 1, 1, fill=False,
-                edgecolor="red", linewidth=2.5))
+                **style_of))
     axes.set_xticks(range(len(memories)), [f"{m:g}" for m in memories])
     axes.set_yticks(range(len(rows)), [f"sd {ms:g}/{fs:g}, focus {f:g}" for ms, fs, f in rows],
                     fontsize=10)
     axes.set_xlabel("memory mean (bits)")
     axes.set_ylabel("sd of memory/focus, focus mean")
-    axes.set_title(f"{value} over {len(grid)} settings (best framed)", loc="left")
-    figure.colorbar(image, ax=axes, label=value, shrink=0.8)
+    axes.set_title(f"{label.split(' (')[0]} over {settings} settings (best framed in red; "
+                   "best fixed and population dashed)", loc="left", fontsize=12)
+    figure.colorbar(image, ax=axes, label=text(label, 40), shrink=0.8)
     return figure
 
 
