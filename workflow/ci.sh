@@ -86,17 +86,20 @@ snake() {  # snake NAME WHAT SNAKEFILE CONFIG RESULTS [snakemake options...]
   local name=$1 what=$2 snakefile=$3 config=$4 results=$5
   shift 5
   mkdir -p "$work/$name"
+  local begun=$SECONDS
   (cd "$work/$name" && snakemake -s "$root/workflow/$snakefile" --configfile "$work/$config" \
     --config results="$work/$name/$results" --quiet "$@") >"$work/$name-$what.log" 2>&1 ||
     { echo "ci.sh: the $name $what failed:"; tail -40 "$work/$name-$what.log"; exit 1; }
+  took=$((SECONDS - begun))
 }
 
 fit() {  # fit NAME [snakemake options...]
   local name=$1
   shift
   snake "$name" fit fit.smk fit.yaml fit "$@"
-  echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) settings x seed sets," \
-    "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models and references compared"
+  echo "$name fit: $(($(wc -l <"$work/$name/fit/grid.tsv") - 1)) rows (settings x seed sets)," \
+    "$(($(wc -l <"$work/$name/fit/comparison/comparison.tsv") - 1)) models and references" \
+    "compared, $took s"
 }
 
 sweep() {  # sweep NAME [snakemake options...]
@@ -104,7 +107,7 @@ sweep() {  # sweep NAME [snakemake options...]
   shift
   snake "$name" sweep Snakefile ci.yaml results "$@"
   echo "$name sweep: $(($(wc -l <"$work/$name/results/runs.tsv") - 1)) runs," \
-    "$(ls "$work/$name/results/plots" | wc -l) plot files"
+    "$(ls "$work/$name/results/plots" | wc -l) plot files, $took s"
 }
 
 echo "== local sweep and fit (2 cores)"
