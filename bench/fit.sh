@@ -29,7 +29,7 @@ step() {  # step NAME TARGET...: runs snakemake for the targets, timed
   echo "== $name (load average $(cut -d' ' -f1-3 /proc/loadavg))"
   (cd "$root" && /usr/bin/time -f "%e %U %S" -o "$work/time-$name" \
     snakemake -s workflow/fit.smk --cores 2 --configfile "$config" \
-    --config bin="$bin" results="$results" --quiet "$@" >"$work/log-$name" 2>&1) ||
+    --config bin="$bin" results="$results" --quiet all -- "$@" >"$work/log-$name" 2>&1) ||
     { tail -30 "$work/log-$name"; exit 1; }
   read -r wall user system <"$work/time-$name"
   printf "%s: wall %.0f s, processor %.0f s (user %.0f + system %.0f); load average after %s\n" \

@@ -1,10 +1,12 @@
 """syllex.experiment(): the battery's tables as DataFrames, the ones
 syllex-experiment writes."""
+import collections
 import math
 import pathlib
 
 import pandas as pd
 import pytest
+import yaml
 
 import syllex
 from conftest import SOURCE, run_command
@@ -136,3 +138,65 @@ def test_more_threads_than_can_be_had():
     one = syllex.experiment(TINY, model="tp", learners=3, threads=1)
     many = syllex.experiment(TINY, model="tp", learners=3, threads=100000)
     pd.testing.assert_frame_equal(one.learners, many.learners)
+
+
+def kept_utterances(path):
+    """A kept stream (gold format): its utterances, each a list of words."""
+    return [line.split() for line in path.read_text().splitlines()]
+
+
+def test_kept_streams_follow_the_shipped_designs_rules(tmp_path):
+    """Every stream the battery keeps for the shipped definitions is the
+    design people heard, checked from the definitions' own keys: Frank et
+    al.'s sentences (floor(T / L) sentences of exactly L words, the tokens
+    shared out evenly, never a word just after itself in a sentence nor more
+    than ceil(L / N) times in one), the infants' continuous stream (every
+    token, no word twice in a row anywhere, each word its count, the rare
+    words never side by side)."""
+    files = ["frank2010.yaml", "saffran1996.yaml", "aslin1998.yaml"]
+    run_command("syllex-experiment", *(SOURCE / "experiments" / f for f in files),
+                "--model", "tp", "--learners", 3, "--keep", "--no-figures", "--no-report", "-q",
+                "-o", tmp_path / "out")
+    streams = 0
+    for name in files:
+        definition = yaml.safe_load((SOURCE / "experiments" / name).read_text())
+        for experiment in definition["experiments"]:
+            for condition in experiment["conditions"]:
+                design = {**experiment.get("design", {}), **condition}
+                folder = condition.get("name") or f"{condition['value']:g}"
+                kept = sorted((tmp_path / "out" / "keep" / experiment["name"] / folder)
+                              .glob("[0-9]*[0-9].txt"))
+                assert len(kept) == 3, (experiment["name"], folder)
+                for path in kept:
+                    check_stream(design, kept_utterances(path), f"{path}")
+                    streams += 1
+    assert streams == 3 * (19 + 2 + 1)
+
+
+def check_stream(design, utterances, where):
+    words = design.get("words") or design["word_lengths"]
+    n = len(words)
+    counts = collections.Counter(w for u in utterances for w in u)
+    assert len(counts) == n, where
+    if design.get("stream") == "sentences":
+        length, tokens = design["words_per_utterance"], design["tokens"]
+        assert len(utterances) == tokens // length, where
+        most = -(-length // n)
+        for sentence in utterances:
+            assert len(sentence) == length, where
+            assert all(a != b for a, b in zip(sentence, sentence[1:])), (where, sentence)
+            assert max(collections.Counter(sentence).values()) <= most, (where, sentence)
+        assert sum(counts.values()) == len(utterances) * length, where
+        assert max(counts.values()) - min(counts.values()) <= 1, (where, counts)
+        return
+    tokens = [w for u in utterances for w in u]
+    assert all(a != b for a, b in zip(tokens, tokens[1:])), where
+    if "frequencies" in design:
+        assert sorted(counts.values()) == sorted(design["frequencies"]), where
+        assert [counts[w] for w in design["words"]] == design["frequencies"], where
+    else:
+        assert len(tokens) == design["tokens"], where
+        assert max(counts.values()) - min(counts.values()) <= 1, (where, counts)
+    if design.get("rare_apart"):
+        rare = {w for w in counts if counts[w] == min(counts.values())}
+        assert not any(a in rare and b in rare for a, b in zip(tokens, tokens[1:])), where
