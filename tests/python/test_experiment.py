@@ -1,7 +1,11 @@
 """syllex.experiment(): the battery's tables as DataFrames, the ones
 syllex-experiment writes."""
 import math
+import os
 import pathlib
+import signal
+import threading
+import time
 
 import pandas as pd
 import pytest
@@ -136,3 +140,22 @@ def test_more_threads_than_can_be_had():
     one = syllex.experiment(TINY, model="tp", learners=3, threads=1)
     many = syllex.experiment(TINY, model="tp", learners=3, threads=100000)
     pd.testing.assert_frame_equal(one.learners, many.learners)
+
+
+def test_ctrl_c_stops_the_learners_under_way(tmp_path):
+    # One learner of a stream of 10^6 words learns for seconds; the
+    # interrupt reaches it inside its run, not once its stream is done.
+    definition = tmp_path / "long.yaml"
+    definition.write_text(
+        "citation: none\nexperiments:\n  - name: long\n    varied: tokens\n"
+        "    human_source: none\n    report: percent-correct\n    design:\n"
+        "      words: [tu/pi/ro, go/la/bu, bi/da/ku, pa/do/ti]\n      foils: part-words\n"
+        "    conditions:\n"
+        "      - {value: 1, tokens: 1000000, human: {n: 1, percent_correct: 50, sem: 1}}\n")
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        syllex.experiment(definition, learners=1, threads=1, progress=False)
+    timer.join()
+    assert time.monotonic() - started < 3  # the whole run takes 5 s or more
