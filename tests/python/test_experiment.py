@@ -2,7 +2,11 @@
 syllex-experiment writes."""
 import collections
 import math
+import os
 import pathlib
+import signal
+import threading
+import time
 
 import pandas as pd
 import pytest
@@ -200,3 +204,22 @@ def check_stream(design, utterances, where):
     if design.get("rare_apart"):
         rare = {w for w in counts if counts[w] == min(counts.values())}
         assert not any(a in rare and b in rare for a, b in zip(tokens, tokens[1:])), where
+
+
+def test_ctrl_c_stops_the_learners_under_way(tmp_path):
+    # One learner of a stream of 10^6 words learns for seconds; the
+    # interrupt reaches it inside its run, not once its stream is done.
+    definition = tmp_path / "long.yaml"
+    definition.write_text(
+        "citation: none\nexperiments:\n  - name: long\n    varied: tokens\n"
+        "    human_source: none\n    report: percent-correct\n    design:\n"
+        "      words: [tu/pi/ro, go/la/bu, bi/da/ku, pa/do/ti]\n      foils: part-words\n"
+        "    conditions:\n"
+        "      - {value: 1, tokens: 1000000, human: {n: 1, percent_correct: 50, sem: 1}}\n")
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        syllex.experiment(definition, learners=1, threads=1, progress=False)
+    timer.join()
+    assert time.monotonic() - started < 3  # the whole run takes 5 s or more

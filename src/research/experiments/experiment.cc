@@ -62,6 +62,12 @@ struct JobResult {
   std::exception_ptr error;
 };
 
+// Thrown into a learner's run when the battery stops: an interrupt, or
+// another learner's error. A long stream then ends within a few thousand
+// steps instead of at its end.
+struct Stopped {};
+using Check = std::function<void(long, long)>;
+
 std::string where(const Experiment& experiment, const Condition& condition) {
   return experiment.name + ", condition " + condition.name;
 }
@@ -121,12 +127,12 @@ struct Scores {
 
 Scores learnerScores(const Model& model, const Corpus& corpus, const TestSet& set,
                      const Items& items, uint64_t seed, LearnerOutcome* outcome,
-                     std::ostream& messages) {
+                     std::ostream& messages, const Check& check) {
   RunOptions run;
   run.parameters = learnerCapacities(model, seed);
   outcome->memory = run.parameters.memory;
   outcome->focus = run.parameters.focus;
-  const Run learned = learnCorpus(corpus, run, "stream", messages);
+  const Run learned = learnCorpus(corpus, run, "stream", messages, check);
   // The stream's ids to the learner's, once a syllable.
   std::vector<int> learnerId(corpus.inventory.size());
   for (size_t s = 0; s < learnerId.size(); ++s) {
@@ -181,9 +187,10 @@ Scores tpScores(const Model& model, const Corpus* trained, const Corpus& stream,
   return scores;
 }
 
-Scores parserScores(const Model& model, const Corpus& corpus, const Items& items, uint64_t seed) {
+Scores parserScores(const Model& model, const Corpus& corpus, const Items& items, uint64_t seed,
+                    const Check& check) {
   Parser parser(model.parser, PerceptSizes::drawn(seed));
-  parser.hear(corpus);
+  parser.hear(corpus, nullptr, check);
   Scores scores;
   scores.kind = ScoreKind::kPositive;
   scores.words = parser.scores(items.words);
@@ -203,8 +210,12 @@ double luceOf(double word, double foil, ScoreKind kind) {
 
 JobResult runJob(const Job& job, const std::vector<Experiment>& experiments,
                  const std::vector<Model>& models, const std::vector<double>& fractions,
-                 const BatteryOptions& options, double learnersInAll) {
+                 const BatteryOptions& options, double learnersInAll,
+                 const std::atomic<bool>& stop) {
   JobResult result;
+  const Check check = [&stop](long, long) {
+    if (stop) throw Stopped();
+  };
   const Experiment& experiment = experiments[job.experiment];
   const Condition& condition = experiment.conditions[job.condition];
   try {
@@ -269,9 +280,9 @@ JobResult runJob(const Job& job, const std::vector<Experiment>& experiments,
       outcome.seed = job.seed;
       Scores scores;
       if (model.kind == ModelKind::kLearner) {
-        scores = learnerScores(model, corpus, set, items, job.seed, &outcome, messages);
+        scores = learnerScores(model, corpus, set, items, job.seed, &outcome, messages, check);
       } else if (model.kind == ModelKind::kParser) {
-        scores = parserScores(model, corpus, items, job.seed);
+        scores = parserScores(model, corpus, items, job.seed, check);
       } else if (model.dataFraction == 1) {
         scores = tpScores(model, &corpus, corpus, items);
       } else {
@@ -300,6 +311,9 @@ JobResult runJob(const Job& job, const std::vector<Experiment>& experiments,
     result.error = std::make_exception_ptr(InputError(
         experiment.file, 0,
         where(experiment, condition) + ", seed " + std::to_string(job.seed) + ": " + e.what()));
+  } catch (const Stopped&) {
+    // Left without outcomes: the battery is ending, by an interrupt or an
+    // error of another learner's that it reports.
   } catch (...) {
     result.error = std::current_exception();
   }
@@ -873,7 +887,7 @@ Battery runBattery(const std::vector<Experiment>& experiments, const std::vector
       jobs.size(), threads,
       [&](size_t j) {
         results[j] = runJob(jobs[j], experiments, models, fractions, options,
-                            static_cast<double>(jobs.size()));
+                            static_cast<double>(jobs.size()), stop);
         if (results[j].error) stop = true;
       },
       stop, progress);
