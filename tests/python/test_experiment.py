@@ -168,8 +168,8 @@ def test_kept_streams_follow_the_shipped_designs_rules(tmp_path):
             for condition in experiment["conditions"]:
                 design = {**experiment.get("design", {}), **condition}
                 folder = condition.get("name") or f"{condition['value']:g}"
-                kept = sorted((tmp_path / "out" / "keep" / experiment["name"] / folder)
-                              .glob("[0-9]*[0-9].txt"))
+                kept = sorted(path for path in (tmp_path / "out" / "keep" / experiment["name"]
+                                                / folder).glob("*.txt") if path.stem.isdigit())
                 assert len(kept) == 3, (experiment["name"], folder)
                 for path in kept:
                     check_stream(design, kept_utterances(path), f"{path}")
