@@ -159,6 +159,19 @@ def message_figure(style, message):
 
 # ---- The battery's experiments.
 
+
+def experiment_rows(experiment, conditions):
+    """An experiment's name, its rows of conditions.tsv, their models and
+    conditions in order, and people's row of each condition (every model's
+    row carries them)."""
+    name = experiment.get("experiment", "")
+    mine = conditions.where(experiment=name)
+    models = mine.distinct("model")
+    names = mine.distinct("condition")
+    human = {row["condition"]: row for row in mine.where(model=models[0])} if models else {}
+    return name, mine, models, names, human
+
+
 def accuracy_column(learners):
     for column in ACCURACY_COLUMNS:
         if learners.has(column):
@@ -272,13 +285,9 @@ def percent_figure(experiment, conditions, learners, fits=None, style=None):
     each model's mean, its simulated learners one dot each, and the range
     (95%) of the mean of as many simulated people as the condition tested."""
     style = style or Style()
-    name = experiment.get("experiment", "")
-    mine = conditions.where(experiment=name)
-    models = mine.distinct("model")
-    names = mine.distinct("condition")
+    name, mine, models, names, human = experiment_rows(experiment, conditions)
     if not models or not names:
         return message_figure(style, f"{name}: no conditions")
-    human = {row["condition"]: row for row in mine.where(model=models[0])}
     axis = Axis(names, [number(human[c].get("value")) for c in names], len(models) + 1)
     column = accuracy_column(learners)
     fits = fits or tables.Table([], [])
@@ -381,13 +390,9 @@ def preference_figure(experiment, conditions, learners, style=None):
     (95%) of d over samples of as many simulated infants; and the simulated
     learners' advantages, one dot each, mean ± SEM."""
     style = style or Style()
-    name = experiment.get("experiment", "")
-    mine = conditions.where(experiment=name)
-    models = mine.distinct("model")
-    names = mine.distinct("condition")
+    name, mine, models, names, human = experiment_rows(experiment, conditions)
     if not models or not names:
         return message_figure(style, f"{name}: no conditions")
-    human = {row["condition"]: row for row in mine.where(model=models[0])}
     figure = style.figure()
     grid = figure.add_gridspec(1, 3, width_ratios=[1.3, 1.6, 1.35])
     effect, advantages = figure.add_subplot(grid[0]), figure.add_subplot(grid[1])
@@ -724,8 +729,8 @@ def fit_grid_figure(grid, best, style=None, value=None):
                     fontsize=10)
     axes.set_xlabel("memory mean (bits)")
     axes.set_ylabel("sd of memory/focus, focus mean")
-    axes.set_title(f"{label.split(' (')[0]} over {settings} settings (best framed in red; "
-                   "best fixed and population dashed)", loc="left", fontsize=12)
+    axes.set_title(text(f"{label.split(' (')[0]} over {settings} settings (best framed in red; "
+                        "best fixed and population dashed)", 60), loc="left", fontsize=12)
     figure.colorbar(image, ax=axes, label=text(label, 40), shrink=0.8)
     return figure
 

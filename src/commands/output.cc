@@ -172,17 +172,6 @@ bool writeAll(int fd, const std::string& text) {
                     ": cannot write: " + std::strerror(error));
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Where an output goes once links are followed.
 struct Target {
   enum Kind { kStandardOutput, kInPlace, kFile } kind = kFile;
@@ -443,4 +432,15 @@ void writeOutput(const std::string& path, const std::string& text) {
   OutputFile file(path);
   file.text() = text;
   file.commit();
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -94,4 +94,8 @@ void forgetOnSignal(std::atomic<char*>* ticket);
 // its ticket in *ticket. "" and *fd -1, errno set, when it cannot be made.
 std::string createTemporaryFile(const std::string& directory, int* fd, std::atomic<char*>** ticket);
 
+// A path's folder ("." for a bare name, "/" at the root) and its last name.
+std::string directoryOf(const std::string& path);
+std::string baseOf(const std::string& path);
+
 #endif  // SYLLEX_COMMANDS_OUTPUT_H_

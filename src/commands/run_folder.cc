@@ -19,6 +19,7 @@
 #include <sstream>
 #include <utility>
 
+#include "output.h"
 #include "research/core/errors.h"
 #include "research/experiments/experiment_file.h"
 
@@ -34,17 +35,6 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, int error) {
   throw OutputError(path + ": " + what + ": " + std::strerror(error));
-}
-
-std::string parentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ---- What a signal cleans up. The handler only reads what was set up
@@ -206,7 +196,7 @@ void RunFolder::open(const std::string& folder, const std::vector<std::string>& 
     }
     if (errno != ENOENT) fail(path, "cannot make the folder", errno);
     missing.insert(missing.begin(), path);
-    const std::string parent = parentOf(path);
+    const std::string parent = directoryOf(path);
     if (parent == path) break;
     path = parent;
   }
@@ -335,7 +325,7 @@ void RunFolder::planKept(const std::vector<std::string>& files) {
   std::set<std::string> folders;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string target = s.folder + "/" + files[i];
-    const std::string folder = parentOf(target);
+    const std::string folder = directoryOf(target);
     if (folders.insert(folder).second) {
       // Made now, so that a folder that cannot be made fails before the run.
       std::vector<std::string> missing;
@@ -346,7 +336,7 @@ void RunFolder::planKept(const std::vector<std::string>& files) {
           break;
         }
         missing.insert(missing.begin(), path);
-        path = parentOf(path);
+        path = directoryOf(path);
       }
       for (const std::string& path : missing) {
         if (::mkdir(path.c_str(), 0777) != 0) fail(path, "cannot make the folder", errno);

@@ -395,7 +395,11 @@ std::string toCorpusText(const Corpus& corpus) {
                    corpus.lastUtteranceOpen);
 }
 
-std::string toGoldText(const Corpus& corpus) {
+namespace {
+
+// Utterances a line, words apart by a space and a word's syllables joined by
+// `joint` (the learner's gold "/", wordseg's gold nothing).
+std::string wordsText(const Corpus& corpus, const char* joint) {
   std::string text;
   size_t word = 0;
   size_t start = 0;
@@ -404,13 +408,17 @@ std::string toGoldText(const Corpus& corpus) {
       text += corpus.inventory[corpus.syllables[i]];
       if (i + 1 == end) break;
       while (corpus.wordEnds[word] <= i) ++word;
-      text += corpus.wordEnds[word] == i + 1 ? ' ' : '/';
+      text += corpus.wordEnds[word] == i + 1 ? " " : joint;
     }
     text += '\n';
     start = end;
   }
   return text;
 }
+
+}  // namespace
+
+std::string toGoldText(const Corpus& corpus) { return wordsText(corpus, "/"); }
 
 std::string toPreparedText(const Corpus& corpus) {
   std::string text;
@@ -425,22 +433,7 @@ std::string toPreparedText(const Corpus& corpus) {
   return text;
 }
 
-std::string toWordsegGoldText(const Corpus& corpus) {
-  std::string text;
-  size_t word = 0;
-  size_t start = 0;
-  for (size_t end : corpus.utteranceEnds) {
-    for (size_t i = start; i < end; ++i) {
-      text += corpus.inventory[corpus.syllables[i]];
-      if (i + 1 == end) break;
-      while (corpus.wordEnds[word] <= i) ++word;
-      if (corpus.wordEnds[word] == i + 1) text += ' ';
-    }
-    text += '\n';
-    start = end;
-  }
-  return text;
-}
+std::string toWordsegGoldText(const Corpus& corpus) { return wordsText(corpus, ""); }
 
 void checkConvertible(Format from, Format to) {
   if ((to == Format::kGold || to == Format::kWordsegGold) && !marksWords(from)) {
