@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "research/core/numbers.h"
 #include "research/core/suggestions.h"
@@ -177,8 +178,62 @@ void ProgressBar::update(long done, long total) {
   const double left = rate > 0 ? (total - done) / rate : 0.0;
   const int width = 30;
   const int filled = static_cast<int>(static_cast<double>(done) / total * width);
-  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%  %.0f %s/s  %.0f s left\033[K", name.c_str(),
-               filled, "##############################", width - filled, "",
+  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%  %.0f %s/s  %.0f s left\033[K", name.c_str(), filled,
+               "##############################", width - filled, "",
                static_cast<int>(100.0 * done / total), rate, unit_.c_str(), left);
   std::fflush(stderr);
+}
+
+namespace {
+
+bool isNumberField(const std::string& field) {
+  if (field == "NA") return true;
+  char* end = nullptr;
+  std::strtod(field.c_str(), &end);
+  return !field.empty() && end == field.c_str() + field.size();
+}
+
+// Columns a terminal gives the text: a byte that starts a UTF-8 character.
+size_t displayWidth(const std::string& text) {
+  return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+
+}  // namespace
+
+std::string terminalTable(const std::string& tsv) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<size_t> widths;
+  std::vector<bool> numeric;
+  std::istringstream lines(tsv);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) {
+      const size_t column = cells.size();
+      if (column == widths.size()) {
+        widths.push_back(0);
+        numeric.push_back(true);
+      }
+      const bool header = rows.empty();
+      if (!header && !isNumberField(field)) numeric[column] = false;
+      cells.push_back(header ? field : readableNumber(field));
+      widths[column] = std::max(widths[column], displayWidth(cells.back()));
+    }
+    rows.push_back(std::move(cells));
+  }
+  std::string text;
+  for (const auto& cells : rows) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const std::string pad(widths[i] - displayWidth(cells[i]), ' ');
+      if (i > 0) text += "  ";
+      if (numeric[i]) {
+        text += pad + cells[i];
+      } else {
+        text += cells[i];
+        if (i + 1 < cells.size()) text += pad;
+      }
+    }
+    text += '\n';
+  }
+  return text;
 }

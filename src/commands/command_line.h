@@ -88,6 +88,11 @@ class ProgressBar {
 
 // Writes "NAME: message" to standard error.
 void warn(const std::string& message);
+
+// A TSV table as a person reads it at a terminal: numbers to 3 significant
+// digits (readableNumber), columns aligned by two spaces, numbers to the
+// right. Files and pipes get the exact TSV; this is for the eye only.
+std::string terminalTable(const std::string& tsv);
 const std::string& commandName();
 
 // The name messages give an option of several names ("-o,--output",

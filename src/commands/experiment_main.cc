@@ -253,10 +253,10 @@ std::string runJson(const std::vector<std::string>& argv, const Options& options
       .add("conditions", Json::integer(static_cast<long long>(conditions)))
       .add("trials", Json::string(b.trials > 0 ? std::to_string(b.trials) : "every pair once"))
       .add("bootstrap", Json::integer(b.resamples))
-      .add("threads", Json::string(b.threads > 0 && b.threads < availableCores()
-                                       ? std::to_string(b.threads)
-                                       : "the cores available (" +
-                                             std::to_string(availableCores()) + ")"))
+      .add("threads",
+           Json::string(b.threads > 0 && b.threads < availableCores()
+                            ? std::to_string(b.threads)
+                            : "the cores available (" + std::to_string(availableCores()) + ")"))
       .add("keep", Json::string(b.keep ? "yes, in keep/" : "no"));
   run.add("battery", std::move(battery));
   return run.lines().text();
@@ -449,7 +449,8 @@ int experiment(const Options& options, const std::vector<std::string>& argv) {
     folder.finishKept();
     folder.succeeded();
   }
-  std::cout << tables["comparison.tsv"]->text();
+  const std::string& comparison = tables["comparison.tsv"]->text();
+  std::cout << (::isatty(STDOUT_FILENO) ? terminalTable(comparison) : comparison);
   return 0;
 }
 
@@ -465,7 +466,8 @@ int main(int argc, char** argv) {
                "likelihood to the participant tables the definitions name, log-likelihood, AIC, "
                "BIC, held-out log-likelihood; per experiment r and RMSE with intervals; the "
                "three references), lengths.tsv (accuracy by word length, spread), "
-               "comparison.tsv (models by experiment, also on standard output), experiments.tsv "
+               "comparison.tsv (models by experiment, also on standard output: at a terminal "
+               "rounded to 3 significant digits and aligned, else exact), experiments.tsv "
                "(sources), a figure per experiment (PNG, SVG) and report.html, one page of it "
                "all.",
                "DEFINITION is a file, or the name of a shipped definition (frank2010; --list "

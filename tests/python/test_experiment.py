@@ -4,7 +4,9 @@ import collections
 import math
 import os
 import pathlib
+import pty
 import signal
+import subprocess
 import threading
 import time
 
@@ -13,7 +15,8 @@ import pytest
 import yaml
 
 import syllex
-from conftest import SOURCE, run_command
+from conftest import SOURCE, command, run_command
+from syllex import report
 
 # Worked by hand (see tests/commands/experiment_tp_by_hand): a/b twice, c/d
 # once, heard as a/b c/d a/b; the foils b/c and d/a. Forward TPs give 3 of 4
@@ -223,3 +226,41 @@ def test_ctrl_c_stops_the_learners_under_way(tmp_path):
         syllex.experiment(definition, learners=1, threads=1, progress=False)
     timer.join()
     assert time.monotonic() - started < 3  # the whole run takes 5 s or more
+
+
+def test_comparison_at_a_terminal_is_rounded_and_piped_exact(tmp_path):
+    """At a terminal the comparison is the report page's rounding of the
+    file, aligned; through a pipe it is the file's bytes."""
+    definition = tmp_path / "tiny.yaml"
+    definition.write_text(TINY)
+    args = [str(command("syllex-experiment")), str(definition), "--model", "tp", "--learners", "2",
+            "--no-figures", "--no-report", "-q"]
+    piped, _ = run_command("syllex-experiment", *args[1:], "-o", tmp_path / "piped")
+    assert piped == (tmp_path / "piped" / "comparison.tsv").read_text()
+
+    main, secondary = pty.openpty()
+    process = subprocess.Popen(args + ["-o", str(tmp_path / "terminal")], stdout=secondary,
+                               stderr=subprocess.DEVNULL)
+    os.close(secondary)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(main, 65536)
+        except OSError:  # the terminal closes with the process
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(main)
+    assert process.wait() == 0
+    exact = [line.split("\t") for line in
+             (tmp_path / "terminal" / "comparison.tsv").read_text().splitlines()]
+    lines = shown.decode().replace("\r\n", "\n").splitlines()
+    assert len(lines) == len(exact)
+    assert lines[0].split() == exact[0]
+    for line, fields in zip(lines[1:], exact[1:]):
+        # Labels hold spaces: the numbers are the row's last fields.
+        numbers = line.split()[-(len(fields) - 2):]
+        assert numbers == [report.rounded(f) for f in fields[2:]], line
+        assert line.startswith(fields[0])
+    assert len({len(line) for line in lines}) == 1, "columns aligned"

@@ -53,6 +53,41 @@ TEST(NumbersTest, EveryDoubleReadsBackAsItself) {
   }
 }
 
+// Three significant digits for reading, an exponent only far from 1.
+TEST(NumbersTest, ReadableNumbers) {
+  const struct {
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {"1850.2854746050", "1850"},
+      {"-923.1427373025", "-923"},
+      {"0.73386452206", "0.734"},
+      {"0.0012345", "0.00123"},
+      {"0.0001", "0.0001"},
+      {"0.000015", "1.5e-05"},
+      {"4458.09", "4460"},
+      {"999999999.9", "1000000000"},
+      {"2500000000.5", "2.5e+09"},
+      {"123456789.2", "123000000"},
+      {"99.96", "100"},
+      {"6.486338074120659e-15", "6.49e-15"},
+      {"0.0", "0"},
+      {"-0.0", "0"},
+      {"238", "238"},
+      {"-12", "-12"},
+      {"+3", "+3"},
+      {"NA", "NA"},
+      {"inf", "inf"},
+      {"-inf", "-inf"},
+      {"nan", "nan"},
+      {"default m=150", "default m=150"},
+      {"0x10", "0x10"},
+      {"", ""},
+      {"1e3", "1000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readableNumber(c.field), c.text) << c.field;
+}
+
 // The one reader of whole numbers: decimal only, in range, never wrapped.
 TEST(NumbersTest, DecimalIntegersOnlyWithinTheirRange) {
   const struct {

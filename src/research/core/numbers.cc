@@ -1,9 +1,11 @@
 #include "research/core/numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -23,6 +25,43 @@ std::string exactNumber(double value) {
     end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
   }
   return std::string(text, end);
+}
+
+namespace {
+
+bool isWholeNumber(const std::string& field) {
+  size_t i = field.empty() || (field[0] != '-' && field[0] != '+') ? 0 : 1;
+  if (i == field.size()) return false;
+  for (; i < field.size(); ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+  }
+  return true;
+}
+
+std::string printed(const char* format, int digits, double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, format, digits, value);
+  return text;
+}
+
+}  // namespace
+
+std::string readableNumber(const std::string& field, int digits) {
+  if (isWholeNumber(field) || field.find_first_of("xX") != std::string::npos) return field;
+  const char* start = field.c_str();
+  char* end = nullptr;
+  const double x = std::strtod(start, &end);
+  if (field.empty() || end != start + field.size() || !std::isfinite(x)) return field;
+  if (x == 0) return "0";
+  std::string text = printed("%.*g", digits, x);
+  if (text.find('e') != std::string::npos && std::fabs(x) >= 1e-4 && std::fabs(x) < 1e9) {
+    // %g chose an exponent for a number shown whole: the same digits, fixed.
+    const double shown = std::strtod(text.c_str(), nullptr);
+    const int places =
+        std::max(0, digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(shown)))));
+    text = printed("%.*f", places, shown);
+  }
+  return text;
 }
 
 double exactSum(const std::vector<double>& values) {

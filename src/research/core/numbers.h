@@ -12,6 +12,12 @@
 // "nan" for any NaN, "inf" and "-inf".
 std::string exactNumber(double value);
 
+// A table's field as a reader wants it: a number to `digits` significant
+// digits, without an exponent from 1e-4 up to 1e9 (1850.285 is "1850",
+// 0.0012345 "0.00123", 1.5e-05 "1.5e-05"); a whole number ("-12", "+3"),
+// NA, inf, nan and text as they are. The rule of the report page's tables.
+std::string readableNumber(const std::string& field, int digits = 3);
+
 // The sum of the values rounded once from its exact value (an infinite value
 // makes it infinite), so that it does not depend on their order.
 double exactSum(const std::vector<double>& values);
