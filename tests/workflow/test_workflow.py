@@ -30,6 +30,8 @@ def test_cells_are_dealt_out_to_the_jobs_in_turn():
     assert w.batches(config) == ["part1of3", "part2of3", "part3of3"]
     assert [w.batch_cells(config, b) for b in w.batches(config)] == [
         [(1, 9), (4, 9)], [(2, 9), (5, 9)], [(3, 9)]]
+    assert [w.batch_of(config, c) for c in config["cells"]] == [
+        "part1of3", "part2of3", "part3of3", "part1of3", "part2of3"]
     config["cells_per_job"] = 5
     assert [w.batch_cells(config, b) for b in w.batches(config)] == [config["cells"]]
 

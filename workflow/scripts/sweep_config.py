@@ -188,5 +188,12 @@ def batch_cells(config, batch):
     return config["cells"][part - 1::count]
 
 
+def batch_of(config, cell):
+    """The group that runs a cell (memory, focus): cell i goes to part
+    i mod n + 1, as batch_cells deals them."""
+    names = batches(config)
+    return names[config["cells"].index(tuple(cell)) % len(names)]
+
+
 def cell_name(memory, focus):
     return f"m{memory}_f{focus}"
