@@ -264,3 +264,15 @@ def test_comparison_at_a_terminal_is_rounded_and_piped_exact(tmp_path):
         assert numbers == [report.rounded(f) for f in fields[2:]], line
         assert line.startswith(fields[0])
     assert len({len(line) for line in lines}) == 1, "columns aligned"
+
+
+def test_luce_of_two_unheard_items_is_a_coin():
+    # 4 % of E2's 48 tokens is two, not a sentence: nothing is heard, word and
+    # foil cost the same infinite bits, a tie as the hard choice and the fit
+    # count it.
+    battery = syllex.experiment("frank2010", model="tp", measure="mi", data_fraction=0.04,
+                                learners=2, progress=False)
+    learners = battery.learners
+    assert learners["luce"].notna().all()
+    tied = learners[(learners.experiment == "frank2010_E2") & (learners.condition == "48")]
+    assert list(tied["luce"]) == [0.5, 0.5]

@@ -203,8 +203,9 @@ double costOf(double value, ScoreKind kind) { return kind == ScoreKind::kBits ? 
 
 // Luce's rule at tau 1: 2^-bits, or the scores, as choice strengths.
 double luceOf(double word, double foil, ScoreKind kind) {
-  if (kind == ScoreKind::kBits) return luceProbability(word, foil);
+  // Equal costs are a coin, infinite ones (two items never heard) included.
   if (word == foil) return 0.5;
+  if (kind == ScoreKind::kBits) return luceProbability(word, foil);
   return word / (word + foil);
 }
 
