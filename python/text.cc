@@ -222,18 +222,33 @@ std::vector<std::string> messageLines(const MessageTally& tally) {
   return out;
 }
 
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
 int warningLevel() {
-  // Public functions are wrapped by the package (syllex/_arguments.py): the
-  // warning belongs to the wrapper's caller.
+  // Public functions are wrapped by the package (syllex/_arguments.py, and
+  // for some syllex/__init__.py around that): the warning belongs to the
+  // first caller outside it.
+  int level = 1;
   PyFrameObject* frame = PyEval_GetFrame();
-  if (frame == nullptr) return 1;
-  PyCodeObject* code = PyFrame_GetCode(frame);
-  const std::string file = py::str(reinterpret_cast<PyObject*>(code->co_filename));
-  Py_DECREF(code);
-  const std::string wrapper = "_arguments.py";
-  const bool wrapped = file.size() >= wrapper.size() &&
-                       file.compare(file.size() - wrapper.size(), wrapper.size(), wrapper) == 0;
-  return wrapped ? 2 : 1;
+  Py_XINCREF(frame);
+  while (frame != nullptr) {
+    PyCodeObject* code = PyFrame_GetCode(frame);
+    const std::string file = py::str(reinterpret_cast<PyObject*>(code->co_filename));
+    Py_DECREF(code);
+    if (!endsWith(file, "syllex/_arguments.py") && !endsWith(file, "syllex/__init__.py")) break;
+    ++level;
+    PyFrameObject* back = PyFrame_GetBack(frame);
+    Py_DECREF(frame);
+    frame = back;
+  }
+  Py_XDECREF(frame);
+  return level;
 }
 
 void warnMessages(const MessageTally& tally, size_t first, bool counts) {

@@ -160,6 +160,8 @@ def test_a_message_the_engine_repeats_is_one_warning_with_its_count():
         run = syllex.learn("a/b/a/b//", targets=["a/b"])
     messages = [str(w.message) for w in caught]
     assert messages == ["ERREUR : le tableau timeCourse depasse la borne sup. (came 4 times)"]
+    # Said where the caller called, not inside the package's wrappers.
+    assert [w.filename for w in caught] == [__file__]
     assert run.messages == ["ERREUR : le tableau timeCourse depasse la borne sup.",
                             'the message "ERREUR : le tableau timeCourse depasse la borne sup." '
                             "came 4 times"]

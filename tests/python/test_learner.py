@@ -121,8 +121,9 @@ def test_step_repr_names_every_field():
 def test_learner_messages_are_kept_and_warned():
     learner = syllex.Learner(targets=["a/b"])
     learner.feed("a/b//a/b//")
-    with pytest.warns(RuntimeWarning, match="timeCourse"):
+    with pytest.warns(RuntimeWarning, match="timeCourse") as caught:
         learner.run()
+    assert {w.filename for w in caught} == {__file__}
     assert learner.messages and all("timeCourse" in m for m in learner.messages)
 
 
