@@ -321,6 +321,9 @@ int experiment(const Options& options, const std::vector<std::string>& argv) {
     for (const Experiment& e : read.back()) experiments.push_back(e);
   }
   checkDistinctNames(experiments);
+  // The budgets before any folder, lock or kept file is planned: a run too
+  // large to make is refused at once, --keep or not.
+  checkBattery(experiments, models, options.battery);
   const std::string folderName = options.output;
   const auto at = [&](const std::string& name) {
     return (std::filesystem::path(folderName) / name).lexically_normal().string();
