@@ -4,8 +4,8 @@
 // (--trials), and the people of a participant table or, without one, 12
 // synthetic people a condition answering 30 trials.
 //
-//   cmake --build build-release --target likelihood_bench
-//   build-release/likelihood_bench [--trials 12] [--settings 400] [--chance -1 1]
+//   cmake --build build --target likelihood_bench
+//   build/likelihood_bench [--trials 12] [--settings 400] [--chance -1 1]
 //                                  [PARTICIPANTS.tsv]
 //
 // Each setting stands for one model setting on one seed set: fresh learners

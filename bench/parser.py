@@ -21,18 +21,16 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from research_commands import ROOT, timed
+
 # The third, without forgetting or interference, lets the shaper grow with the
 # stream: what a cycle costs must not grow with it.
 RATES = [("published", "0.05", "0.005"), ("corpus", "0.0001", "0.00001"), ("none", "0", "0")]
 
 
 def run(command, cwd):
-    start = time.perf_counter()
-    subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-    wall = time.perf_counter() - start
+    wall = timed(command, cwd)
     with open(os.path.join(cwd, "summary.json")) as summary:
         return wall, json.load(summary)
 

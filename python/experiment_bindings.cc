@@ -35,11 +35,7 @@ std::vector<Experiment> experimentsFrom(py::handle definitions) {
   for (py::handle item : items) {
     const Input input = readInputObject(item, "a definition", "<text>");
     // A file's participant tables are beside it; text's, in the current folder.
-    std::string folder;
-    if (isPath(item)) {
-      const size_t slash = input.name.rfind('/');
-      if (slash != std::string::npos) folder = input.name.substr(0, slash + 1);
-    }
+    const std::string folder = isPath(item) ? definitionFolder(input.name) : "";
     for (Experiment& e : parseExperiments(input.text, input.name, folder)) {
       experiments.push_back(std::move(e));
     }

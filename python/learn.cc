@@ -100,11 +100,11 @@ Sides sides(py::handle text, py::handle gold, py::handle textFormat, py::handle 
   Sides out;
   Corpus syllables;
   if (!prepared.is_none()) {
-    const Input input = readInputObject(prepared, "prepared", "<prepared>");
-    syllables = parsed(input, Format::kPrepared, preparedReading());
+    std::string name;
+    syllables = preparedSyllables(prepared, &name);
     for (ReadOptions* reading : {&textReading, &goldReading}) {
       reading->syllables = &syllables;
-      reading->syllablesName = input.name;
+      reading->syllablesName = name;
     }
   }
   // Without prepared, a wordseg-gold side takes the syllables of the other.
@@ -159,7 +159,7 @@ py::object outcomesFrame(py::handle text, py::handle gold, py::handle textFormat
   columns["mis"] = mis;
   for (const char* c : {"correct", "over", "under", "mis"}) types[c] = "int64";
   types["word"] = "object";
-  return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
+  return dataFrame(columns, types);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "interrupt.h"
+#include "progress.h"
 #include "records.h"
 #include "research/formats/segmentation.h"
 #include "research/references/parser.h"
@@ -98,7 +98,7 @@ std::unique_ptr<PyParserRun> parser(py::handle corpus, const std::string& format
   const Input input = readInputObject(corpus, "corpus", "<text>");
   Corpus text = parsed(input, formatNamed(format));
   const SummaryInput counts = summaryInput(input.name, text);
-  InterruptCheck interrupted;
+  ProgressCheck interrupted;
   py::gil_scoped_release released;
   return std::make_unique<PyParserRun>(
       PyParserRun{runParser(std::move(text), parameters, sizes, mode,
@@ -120,7 +120,7 @@ py::object shaperFrame(const PyParserRun& r) {
   columns["syllables"] = syllables;
   types["weight"] = "float64";
   types["syllables"] = "int64";
-  return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
+  return dataFrame(columns, types);
 }
 
 py::list itemScores(const PyParserRun& r, py::handle items) {

@@ -47,6 +47,8 @@ class ProgressCheck {
     if (main_ && PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
     if (!bar_.is_none()) bar_(done, total);
   }
+  // The same for a call without a bar: Ctrl-C alone.
+  void operator()() { (*this)(0, 1); }
 
  private:
   bool main_;

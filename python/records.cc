@@ -106,13 +106,11 @@ py::list segmentationList(const Corpus& corpus) {
   return utterances;
 }
 
-namespace {
-
-// A frame of the columns, with the types given, so that an empty one still
-// has them.
 py::object dataFrame(py::dict columns, py::dict types) {
   return py::module_::import("pandas").attr("DataFrame")(columns).attr("astype")(types);
 }
+
+namespace {
 
 py::object optionalText(const std::string& text) {
   return text.empty() ? py::object(py::none()) : py::object(pyText(text));

@@ -52,6 +52,9 @@ LearnerParameters learnerParameters(py::handle memory, py::handle focus, py::han
 py::list lexiconList(const std::vector<LexiconEntry>& lexicon);
 // Each target as given to its ten blocks, None for a block not completed.
 py::dict curvesDict(const std::vector<TargetCurve>& curves, const std::vector<std::string>& given);
+// A pandas frame of the columns, with the types given, so that an empty one
+// still has them.
+py::object dataFrame(py::dict columns, py::dict types);
 py::object lexiconFrame(const std::vector<LexiconEntry>& lexicon);
 py::object curvesFrame(const std::vector<TargetCurve>& curves);
 // Test items from a sequence of strings (tu/pi/ro) or (item, class) pairs;

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "interrupt.h"
+#include "progress.h"
 #include "records.h"
 #include "research/evaluation/scores.h"
 #include "research/evaluation/stats.h"
-#include "research/formats/segmentation.h"
 #include "research/formats/corpus.h"
+#include "research/formats/segmentation.h"
 #include "research/formats/syllabify.h"
 #include "research/references/baseline.h"
 #include "research/references/transitional.h"
@@ -174,7 +174,7 @@ py::object syllabify(py::handle phones, py::handle vowels, py::handle onsets, py
   const bool keep = tolerant.cast<bool>();
   Syllabified syllabified;
   {
-    InterruptCheck interrupted;
+    ProgressCheck interrupted;
     py::gil_scoped_release released;
     syllabified = syllabifyPhones(
         input.text, input.name, rules, keep, [&interrupted] { interrupted(); }, "tolerant=True");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "conversions.h"
-#include "interrupt.h"
 #include "model/learner.h"
+#include "progress.h"
 #include "records.h"
 #include "research/learner/run.h"
 #include "text.h"
@@ -54,7 +54,7 @@ class PyLearner {
   void run() {
     Guard guard(this);
     start();
-    InterruptCheck interrupted;
+    ProgressCheck interrupted;
     {
       py::gil_scoped_release released;
       for (long steps = 1; learner_->step(nullptr); ++steps) {

@@ -195,6 +195,12 @@ Corpus parsed(const Input& input, Format format, const ReadOptions& options) {
   return parseCorpus(input.text, format, input.name, options);
 }
 
+Corpus preparedSyllables(py::handle prepared, std::string* name) {
+  const Input input = readInputObject(prepared, "prepared", "<prepared>");
+  *name = input.name;
+  return parsed(input, Format::kPrepared, preparedReading());
+}
+
 Corpus readCorpusObject(py::handle corpus, Format format, py::handle prepared,
                         const char* formatKeyword) {
   ReadOptions reading = pythonReading(formatKeyword);
@@ -204,10 +210,8 @@ Corpus readCorpusObject(py::handle corpus, Format format, py::handle prepared,
       throw py::value_error(std::string("prepared serves ") + formatKeyword +
                             "='wordseg-gold' only");
     }
-    const Input input = readInputObject(prepared, "prepared", "<prepared>");
-    syllables = parsed(input, Format::kPrepared, preparedReading());
+    syllables = preparedSyllables(prepared, &reading.syllablesName);
     reading.syllables = &syllables;
-    reading.syllablesName = input.name;
   }
   return parsed(readInputObject(corpus, "corpus", "<text>"), format, reading);
 }

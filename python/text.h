@@ -75,6 +75,9 @@ ReadOptions pythonReading(const char* formatKeyword = "format");
 // as its hint says (syllex.convert(prepared, to='wordseg-prepared',
 // format='gold')).
 ReadOptions preparedReading();
+// The syllables of prepared= (an input in wordseg-prepared) for reading a
+// wordseg-gold text; *name gets the input's name for messages.
+Corpus preparedSyllables(py::handle prepared, std::string* name);
 // A corpus read from an input the way the commands read theirs.
 Corpus parsed(const Input& input, Format format, const ReadOptions& options = pythonReading());
 // A corpus from an input object in the format named by formatKeyword; for

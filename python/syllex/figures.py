@@ -284,7 +284,6 @@ def percent_figure(experiment, conditions, learners, fits=None, style=None):
     """Percent correct over the conditions: people's means with their SEM;
     each model's mean, its simulated learners one dot each, and the range
     (95%) of the mean of as many simulated people as the condition tested."""
-    style = style or Style()
     name, mine, models, names, human = experiment_rows(experiment, conditions)
     if not models or not names:
         return message_figure(style, f"{name}: no conditions")
@@ -389,7 +388,6 @@ def preference_figure(experiment, conditions, learners, style=None):
     paired Cohen's d; infants' d = t / sqrt(n)), the model's with the range
     (95%) of d over samples of as many simulated infants; and the simulated
     learners' advantages, one dot each, mean ± SEM."""
-    style = style or Style()
     name, mine, models, names, human = experiment_rows(experiment, conditions)
     if not models or not names:
         return message_figure(style, f"{name}: no conditions")
@@ -450,7 +448,7 @@ def preference_figure(experiment, conditions, learners, style=None):
                 mean, sem = tables.mean(finite), tables.sem(finite)
                 advantages.errorbar([ax_x], [mean], yerr=[sem] if math.isfinite(sem) else None,
                                     color=colour, marker="s", markersize=8, zorder=3)
-            if len(finite) < len(tables.finite(values) + [v for v in values if math.isinf(v)]):
+            if any(math.isinf(v) for v in values):
                 notes.append(f"{model}: some foils never heard (cost +inf)")
         handles.append(Line2D([], [], color=colour, marker="s", markersize=8, linestyle=""))
         labels.append(model)
@@ -529,7 +527,6 @@ def _heat(axes, grid, norm, fmt):
 def fscore_figure(runs, source, style=None):
     """Mean token F-score over memory x focus, and the references' beside it
     on the same fixed scale (0 to 1, so that seed noise stays one colour)."""
-    style = style or Style()
     rows = runs.where(source=source)
     if not any(math.isfinite(v) for v in rows.numbers("token_fscore")):
         return message_figure(style, f"{source}: no gold segmentation")
@@ -576,7 +573,6 @@ def fscore_figure(runs, source, style=None):
 def curves_figure(source, curves, cell, style=None):
     """Each target's mean codelength over the ten blocks at one cell; curves
     is a list of Tables (target block value), one a learner."""
-    style = style or Style()
     curves = [table for table in curves if len(table)]
     if not curves:
         return message_figure(style, f"{source}: no target words")
@@ -615,7 +611,6 @@ ITEM_COLUMNS = [("words_bits", "words"), ("part_words_bits", "part-words"),
 @styled
 def items_figure(runs, source, style=None):
     """Mean bits of each class of test items per cell, ± SEM over learners."""
-    style = style or Style()
     rows = runs.where(source=source, model="learner")
     cells = list(dict.fromkeys((int(number(r["memory"])), int(number(r["focus"])))
                                for r in rows))
@@ -680,7 +675,6 @@ def fit_grid_figure(grid, best, style=None, value=None):
     deviations (rows); the best setting framed in red, the best fixed setting
     and the best population dashed. A grid with a row per setting and seed
     set draws each setting once (its summary is the same on every row)."""
-    style = style or Style()
     value = value or next((c for c in GRID_VALUES if grid.has(c)), None)
     if value is None:
         settings = set(GRID_ROWS + ["memory", "seconds", "seed_set", "seed", "parameters"])
@@ -741,7 +735,6 @@ def fit_grid_figure(grid, best, style=None, value=None):
 def demo_figure(items, curves, style=None):
     """The bits of every test item by class (line: the class's mean), and the
     target words' codelength over the ten tenths of the input."""
-    style = style or Style((11, 4.5))
     figure = style.figure()
     left, right = figure.subplots(1, 2)
     classes = [c for c in items.distinct("class") if c]

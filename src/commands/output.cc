@@ -19,6 +19,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "research/core/random.h"
+
 namespace {
 
 // ---- Temporary files that signals remove.
@@ -110,10 +112,7 @@ std::string createTemporaryFile(const std::string& directory, int* fd, std::atom
   }();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     // splitmix64 over a seed and a counter: names no other process guesses.
-    uint64_t z = seed + 0x9e3779b97f4a7c15ULL * (counter.fetch_add(1) + 1);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
+    uint64_t z = Random(seed + 0x9e3779b97f4a7c15ULL * counter.fetch_add(1)).next();
     std::string name = directory + "/.syllex-";
     for (int i = 0; i < 6; ++i, z /= 62) name += kLetters[z % 62];
     // Registered before it exists, so that no signal can leave it behind.
@@ -135,24 +134,6 @@ std::string createTemporaryFile(const std::string& directory, int* fd, std::atom
 }
 
 namespace {
-
-// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives; they arrive
-// once it ends.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signalNumber : kCleanedSignals) sigaddset(&held, signalNumber);
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 // ---- Writing.
 
@@ -444,3 +425,12 @@ std::string baseOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signalNumber : kCleanedSignals) sigaddset(&held, signalNumber);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -23,6 +23,8 @@
 #ifndef SYLLEX_COMMANDS_OUTPUT_H_
 #define SYLLEX_COMMANDS_OUTPUT_H_
 
+#include <signal.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -93,6 +95,19 @@ void forgetOnSignal(std::atomic<char*>* ticket);
 // removal before it is created; its descriptor, open for writing, in *fd and
 // its ticket in *ticket. "" and *fd -1, errno set, when it cannot be made.
 std::string createTemporaryFile(const std::string& directory, int* fd, std::atomic<char*>** ticket);
+
+// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives (in the
+// calling thread); they arrive once it ends.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // A path's folder ("." for a bare name, "/" at the root) and its last name.
 std::string directoryOf(const std::string& path);

@@ -494,16 +494,3 @@ std::string RunFolder::manifest() const {
 }
 
 void RunFolder::succeeded() { registry.keepFolders = true; }
-
-struct HeldSignals::Mask {
-  sigset_t set;
-};
-
-HeldSignals::HeldSignals() : previous_(std::make_unique<Mask>()) {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signalNumber : kSignals) sigaddset(&held, signalNumber);
-  ::pthread_sigmask(SIG_BLOCK, &held, &previous_->set);
-}
-
-HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_->set, nullptr); }

@@ -78,20 +78,6 @@ class RunFolder {
   std::unique_ptr<State> state_;
 };
 
-// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives (in the
-// calling thread); they arrive once it ends.
-class HeldSignals {
- public:
-  HeldSignals();
-  ~HeldSignals();
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  struct Mask;
-  std::unique_ptr<Mask> previous_;
-};
-
 // The name of the manifest in DIR.
 extern const char kKeptManifest[];
 

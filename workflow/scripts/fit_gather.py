@@ -106,7 +106,7 @@ def models(best, plan):
 
 def main(grid_path, best_path, models_path, plan, *parts):
     plan = json.loads(plan)
-    rows = summarise([row for part in parts for row in f.read_tsv(part)])
+    rows = summarise([row for part in parts for row in scratch.read_tsv(part)])
     rows.sort(key=lambda r: tuple(float(r[c]) for c in f.SETTING_COLUMNS)
               + (int(r["seed_set"]),))
     columns = columns_of(rows[0])
@@ -114,8 +114,8 @@ def main(grid_path, best_path, models_path, plan, *parts):
     best_columns = ["kind"] + f.SETTING_COLUMNS + ["parameters"] + f.SUMMARY_COLUMNS + BEST_EXTRA
     best_table = [dict(kind=kind, **{c: row[c] for c in best_columns[1:-2]}, **row["_best"])
                   for kind, row in best]
-    scratch.write(grid_path, f.write_tsv(rows, columns))
-    scratch.write(best_path, f.write_tsv(best_table, best_columns))
+    scratch.write(grid_path, scratch.tsv_text(rows, columns))
+    scratch.write(best_path, scratch.tsv_text(best_table, best_columns))
     scratch.write(models_path, models(best, plan))
 
 

@@ -32,8 +32,8 @@ def conditions_of(command, folder, label):
                                "--no-figures", "--no-report", "--quiet", "--output", out])
     except RuntimeError as error:
         raise SystemExit(f"fit_plan.py: the {label} cannot run: {error}") from None
-    models = {row["model"] for row in f.read_tsv(os.path.join(out, "conditions.tsv"))}
-    rows = f.read_tsv(os.path.join(out, "conditions.tsv"))
+    rows = scratch.read_tsv(os.path.join(out, "conditions.tsv"))
+    models = {row["model"] for row in rows}
     return out, len(rows) // len(models)
 
 
@@ -54,7 +54,7 @@ def main():
     try:
         out, conditions = conditions_of([experiment, *args.definition, "--model", "tp"], folder,
                                         "fit's definitions")
-        joint = [row for row in f.read_tsv(os.path.join(out, "fit.tsv"))
+        joint = [row for row in scratch.read_tsv(os.path.join(out, "fit.tsv"))
                  if row["kind"] != "reference" and row["experiment"] == "*"]
         if not joint:
             raise SystemExit("fit_plan.py: the fit's definitions name no participants: a "

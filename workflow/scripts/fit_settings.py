@@ -37,9 +37,10 @@ def run_rows(args, names, folder):
     started = time.monotonic()
     scratch.run(command)
     seconds = (time.monotonic() - started) / len(names)
-    comparison = {row["model"]: row for row in f.read_tsv(os.path.join(out, "comparison.tsv"))}
+    comparison = {row["model"]: row
+                  for row in scratch.read_tsv(os.path.join(out, "comparison.tsv"))}
     fits = {}
-    for row in f.read_tsv(os.path.join(out, "fit.tsv")):
+    for row in scratch.read_tsv(os.path.join(out, "fit.tsv")):
         if row["kind"] != "reference":
             fits.setdefault(row["model"], []).append(row)
     rows = []
@@ -78,7 +79,7 @@ def main():
         rows = run_rows(args, args.settings, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    scratch.write(args.output, f.write_tsv(rows, list(rows[0])))
+    scratch.write(args.output, scratch.tsv_text(rows, list(rows[0])))
 
 
 if __name__ == "__main__":

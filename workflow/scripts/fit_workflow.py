@@ -25,6 +25,7 @@ import re
 import names
 from checks import ConfigError, check_commands, figures, grid_axis, grid_value, limit, \
     mapping, tool, value_name, whole  # noqa: F401 (tool: for the rules)
+from scratch import read_tsv
 
 # The keys a configuration may have, at each level; anything else is refused.
 KEYS = ("bin", "results", "definitions", "learners", "seed", "seed_sets", "bootstrap", "grid",
@@ -209,17 +210,6 @@ def setting_model(setting, label, searched_parameters):
     if searched_parameters:
         model["searched_parameters"] = searched_parameters
     return {k: (int(v) if isinstance(v, float) and v == int(v) else v) for k, v in model.items()}
-
-
-def read_tsv(path):
-    with open(path) as lines:
-        header = lines.readline().rstrip("\n").split("\t")
-        return [dict(zip(header, line.rstrip("\n").split("\t"))) for line in lines if line.strip()]
-
-
-def write_tsv(rows, columns):
-    lines = ["\t".join(columns)] + ["\t".join(row[c] for c in columns) for row in rows]
-    return "\n".join(lines) + "\n"
 
 
 def value(text):

@@ -26,8 +26,7 @@ def main(output, tables):
                     if rows[-1]["model"] not in models:
                         models.append(rows[-1]["model"])
     rows.sort(key=sort_key(sources, models))
-    lines = ["\t".join(columns or [])] + ["\t".join(row[c] for c in columns) for row in rows]
-    scratch.write(output, "\n".join(lines) + "\n")
+    scratch.write(output, scratch.tsv_text(rows, columns or []))
 
 
 if __name__ == "__main__":

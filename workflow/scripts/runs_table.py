@@ -7,6 +7,7 @@ import json
 import math
 
 import names
+from scratch import read_tsv
 
 ITEM_CLASSES = [("word", "words_bits"), ("part-word", "part_words_bits"),
                 ("non-word", "non_words_bits")]
@@ -18,15 +19,10 @@ def columns(bin_folder=""):
     return LEADING + names.scores(bin_folder) + [c for _, c in ITEM_CLASSES] + ["seconds"]
 
 
-def read_items(path):
-    """Rows of a TSV with a header line, as dicts."""
-    with open(path) as lines:
-        header = lines.readline().rstrip("\n").split("\t")
-        return [dict(zip(header, line.rstrip("\n").split("\t"))) for line in lines if line.strip()]
 
 
 def words_of_items(path):
-    return [row["item"] for row in read_items(path) if row.get("class") == "word"]
+    return [row["item"] for row in read_tsv(path) if row.get("class") == "word"]
 
 
 def mean_bits(measures):

@@ -11,7 +11,7 @@ import os
 
 import scratch
 from checks import tool
-from runs_table import read_items, read_json, run_row, table
+from runs_table import read_json, run_row, table
 from sweep_config import cell_name
 
 
@@ -37,7 +37,7 @@ def main():
             scores = json.loads(scratch.run([tool(config, "syllex-eval"), "--json",
                                        os.path.join(folder, "segmentation.txt"), args.gold]))
         items = os.path.join(folder, "items.tsv")
-        measures = read_items(items) if os.path.exists(items) else None
+        measures = scratch.read_tsv(items) if os.path.exists(items) else None
         rows.append(run_row(args.source, args.kind, args.learner, summary, scores, measures,
                             args.bin))
     scratch.write(args.output, table(rows, args.bin))

@@ -1,7 +1,8 @@
 """The workflow's temporary files and folders: each beside its target, named
 .tmp-NAME.XXXXXXXX (syllex/atomic.py), renamed into place when complete. A job
 killed hard leaves one; the next run removes exactly those names, beside the
-workflow's own targets, and nothing else.
+workflow's own targets, and nothing else. And the TSV rows its scripts read
+and write.
 """
 import os
 import shutil
@@ -53,3 +54,16 @@ def run(command):
     if done.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stderr}")
     return done.stdout
+
+
+def read_tsv(path):
+    """Rows of a TSV with a header line, as dicts (a missing file raises)."""
+    with open(path) as lines:
+        header = lines.readline().rstrip("\n").split("\t")
+        return [dict(zip(header, line.rstrip("\n").split("\t"))) for line in lines if line.strip()]
+
+
+def tsv_text(rows, columns):
+    """A header line of the columns, then a line a row."""
+    lines = ["\t".join(columns)] + ["\t".join(row[c] for c in columns) for row in rows]
+    return "\n".join(lines) + "\n"

@@ -17,7 +17,7 @@ double mean(const std::vector<double>& values) {
   return sum / static_cast<double>(values.size());
 }
 
-double standardError(const std::vector<double>& values) {
+double sampleSd(const std::vector<double>& values) {
   if (values.size() < 2) return kNaN;
   // Equal values have no spread, though their mean may round away from them.
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
@@ -25,8 +25,11 @@ double standardError(const std::vector<double>& values) {
   const double m = mean(values);
   double squares = 0;
   for (double v : values) squares += (v - m) * (v - m);
-  const double n = static_cast<double>(values.size());
-  return std::sqrt(squares / (n - 1)) / std::sqrt(n);
+  return std::sqrt(squares / static_cast<double>(values.size() - 1));
+}
+
+double standardError(const std::vector<double>& values) {
+  return sampleSd(values) / std::sqrt(static_cast<double>(values.size()));
 }
 
 double tStatistic(const std::vector<double>& values) {

@@ -15,8 +15,10 @@
 #include <vector>
 
 double mean(const std::vector<double>& values);
-// The sample standard deviation (n - 1) over the square root of n; exactly 0
-// when the values are all equal.
+// The sample standard deviation (n - 1); exactly 0 when the values are all
+// equal, NaN for fewer than two.
+double sampleSd(const std::vector<double>& values);
+// sampleSd over the square root of n.
 double standardError(const std::vector<double>& values);
 // mean / standardError: the paired t statistic when the values are
 // differences. +-inf when every value is the same non-zero number.

@@ -391,17 +391,6 @@ struct Layout {
 
 double percentOf(double share) { return 100 * share; }
 
-// The sample standard deviation; NaN for fewer than two values.
-double sampleSd(const std::vector<double>& values) {
-  if (values.size() < 2) return kUndefined;
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  if (*low == *high) return 0;
-  const double m = mean(values);
-  double squares = 0;
-  for (double v : values) squares += (v - m) * (v - m);
-  return std::sqrt(squares / static_cast<double>(values.size() - 1));
-}
-
 std::vector<Answers> keptOf(const Condition& condition) {
   std::vector<Answers> answers;
   for (const Participant& p : condition.participants) {
@@ -592,7 +581,9 @@ void fitReferences(Battery* battery, const std::vector<size_t>& fitted) {
     }
     data.push_back(std::move(part));
   }
-  for (const ReferenceFit& fit : referenceFits(data)) {
+  const std::vector<ReferenceFit> fits = referenceFits(data);
+  const ReferenceFit& perExperiment = fits[static_cast<size_t>(ReferenceKind::kPerExperiment)];
+  for (const ReferenceFit& fit : fits) {
     ReferenceResult result;
     result.fit = fit;
     size_t next = 0;  // per condition: the next condition's accuracy
@@ -605,7 +596,7 @@ void fitReferences(Battery* battery, const std::vector<size_t>& fitted) {
         if (fit.kind == ReferenceKind::kPerCondition) a = fit.accuracies[next++];
         // A condition without people has no accuracy of its own: its
         // experiment's pooled one.
-        if (std::isnan(a)) a = referenceFits({data[x]})[1].accuracies[0];
+        if (std::isnan(a)) a = perExperiment.accuracies[x];
         percents.push_back({percentOf(a)});
       }
       FitResult agreement;

@@ -350,11 +350,13 @@ std::vector<Experiment> parseExperiments(const std::string& text, const std::str
   return experiments;
 }
 
-std::vector<Experiment> readExperiments(const std::string& path) {
+std::string definitionFolder(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder =
-      path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return parseExperiments(readInput(path), inputName(path), folder);
+  return path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::vector<Experiment> readExperiments(const std::string& path) {
+  return parseExperiments(readInput(path), inputName(path), definitionFolder(path));
 }
 
 bool isPlainName(const std::string& name) {

@@ -59,6 +59,9 @@ std::vector<Experiment> parseExperiments(const std::string& text, const std::str
                                          const std::string& folder = "");
 // folder: the file's.
 std::vector<Experiment> readExperiments(const std::string& path);
+// Where the participant tables of the definition file at path are: its
+// folder with its "/" ("" for a bare name and for "-", the current folder).
+std::string definitionFolder(const std::string& path);
 
 // Throws InputError (the second file, line 0) when two experiments share a
 // name.

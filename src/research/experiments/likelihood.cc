@@ -11,6 +11,7 @@
 
 #include "research/core/errors.h"
 #include "research/core/input.h"
+#include "research/core/lines.h"
 #include "research/core/numbers.h"
 #include "research/core/random.h"
 #include "research/experiments/agreement.h"
@@ -240,9 +241,8 @@ class TableReader {
   std::string name(int column) const {
     const std::string& value = field(column);
     if (value.empty()) fault(column, "empty");
-    for (char c : value) {
-      if (c == ' ' || c == '\r' || c == '\v' || c == '\f')
-        fault(column, "a blank in \"" + value + "\"");
+    if (std::any_of(value.begin(), value.end(), isBlank)) {
+      fault(column, "a blank in \"" + value + "\"");
     }
     return value;
   }
@@ -270,23 +270,16 @@ std::vector<Participant> parseParticipants(const std::string& text, const std::s
   TableReader reader(name);
   std::vector<Participant> table;
   bool headed = false;
-  size_t start = 0;
-  int number = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
+  forEachLine(text, [&](std::string line, int number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (line.empty()) return;
     if (!headed) {
       reader.header(line, number);
       headed = true;
     } else {
       table.push_back(reader.row(line, number));
     }
-  }
+  });
   if (!headed) throw InputError(name, 0, "empty: no header, no participant");
   if (table.empty()) throw InputError(name, 0, "a header and no participant");
   return table;
@@ -526,9 +519,7 @@ void walkLearners(const People& people, const Block& block, const double* a, con
 
 // ln L of a condition's people, and its first and second derivatives in
 // epsilon when slopes (da_j / d epsilon) are given.
-struct Curve {
-  double value = 0, slope = 0, curvature = 0;
-};
+using Curve = ChoiceLikelihood::Curve;
 
 Curve conditionCurve(const People& people, size_t blockBegin, size_t blockEnd, const double* a,
                      const double* slopes, size_t learners) {
@@ -669,7 +660,7 @@ ChoiceLikelihood::Curve ChoiceLikelihood::experimentCurve(size_t e, double epsil
       accuracies.push_back(accuracyOf(meanQ[j - first], epsilon));
       slopes.push_back(0.5 - meanQ[j - first]);
     }
-    const ::Curve curve =
+    const Curve curve =
         conditionCurve(prepared_->people, condition.blockBegin, condition.blockEnd,
                        accuracies.data(), derivatives ? slopes.data() : nullptr, accuracies.size());
     total.value += curve.value;
