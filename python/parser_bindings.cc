@@ -175,7 +175,7 @@ void bindParser(py::module_& m) {
       .def("__repr__", [](const PyParserRun& r) {
         return py::str("<syllex.ParserRun: {} utterances, {} cycles, shaper of {}>")
             .format(r.run.segmentation.utteranceEnds.size(), r.run.parser.cycles(),
-                    r.run.parser.shaper().size());
+                    r.run.parser.shaperSize());
       });
 
   const ParserParameters d;

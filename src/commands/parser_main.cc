@@ -76,8 +76,11 @@ int run(const Options& options, const CLI::App& app) {
                      });
   }();
   const std::vector<std::string>& inventory = result.segmentation.inventory;
-  shaper.text() = parserShaperTsv(result.parser, inventory);
-  testOutput.text() = parserItemsTsv(parserItemScores(result.parser, inventory, items));
+  // Each table only when asked for: the shaper may hold many thousands of units.
+  if (!options.shaper.empty()) shaper.text() = parserShaperTsv(result.parser, inventory);
+  if (!options.testOutput.empty()) {
+    testOutput.text() = parserItemsTsv(parserItemScores(result.parser, inventory, items));
+  }
   if (!options.summary.empty()) summary.text() = parserSummaryJson(result, input);
   segmentation.text() = toGoldText(result.segmentation);
   outputs.commit();

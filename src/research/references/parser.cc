@@ -486,6 +486,14 @@ double Parser::totalWeight() const {
   return exactSum(weights);
 }
 
+size_t Parser::shaperSize() const {
+  size_t count = 0;
+  for (const Unit& unit : units_) {
+    if (unit.node >= 0 && compare(unit, hitsOf(unit.node), 0.0) > 0) ++count;
+  }
+  return count;
+}
+
 std::vector<double> Parser::scores(const std::vector<std::vector<int>>& items) const {
   const double total = totalWeight();
   std::vector<double> scores;
@@ -616,7 +624,7 @@ std::string parserSummaryJson(const ParserRun& run, const SummaryInput& input) {
   return runSummaryJson(
       std::move(parameters), input,
       {{"cycles", Json::integer(run.parser.cycles())},
-       {"shaper_units", Json::integer(static_cast<long long>(run.parser.shaper().size()))},
+       {"shaper_units", Json::integer(static_cast<long long>(run.parser.shaperSize()))},
        {"total_weight", Json::number(run.parser.totalWeight())},
        {"forgotten_syllables", Json::integer(forgotten)},
        {"words", Json::integer(static_cast<long long>(run.segmentation.wordEnds.size()))}},

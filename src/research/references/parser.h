@@ -189,6 +189,8 @@ class Parser {
   double weight(const std::vector<int>& unit) const;
   // The sum of all weights, rounded once from its exact value.
   double totalWeight() const;
+  // The units in the shaper: shaper().size() without building it.
+  size_t shaperSize() const;
   // Each item's weight over the total weight (Frank et al., 2010's score);
   // 0 for an item not in the shaper.
   std::vector<double> scores(const std::vector<std::vector<int>>& items) const;
