@@ -1,10 +1,12 @@
-// PairTable: values by pair of syllable ids, for the transitional model.
+// PairTable: values by pair of ids, for the transitional model (syllable
+// pairs) and PARSER's trie (a node's children by syllable).
 //
 // Open addressing with linear probing: a corpus has about one distinct pair
 // for every few pair tokens, and a node per pair would cost more than the
 // counting itself. A key sits beside its value, so that a lookup touches one
 // cache line. Keys are x << 32 | y for ids x, y >= 0; the table is at most
-// half full.
+// half full; erasing shifts the following entries back, so that no
+// tombstone slows later lookups.
 #ifndef SYLLEX_RESEARCH_REFERENCES_PAIR_TABLE_H_
 #define SYLLEX_RESEARCH_REFERENCES_PAIR_TABLE_H_
 
@@ -47,6 +49,21 @@ class PairTable {
     const Entry& entry = entries_[slot(key)];
     return entry.key == kEmpty ? absent : entry.value;
   }
+  // Removes a key that is there.
+  void erase(uint64_t key) {
+    const size_t mask = entries_.size() - 1;
+    size_t hole = slot(key);
+    for (size_t j = (hole + 1) & mask; entries_[j].key != kEmpty; j = (j + 1) & mask) {
+      // The entry at j may fill the hole when the hole lies between its home
+      // and j.
+      if (((j - home(entries_[j].key)) & mask) >= ((j - hole) & mask)) {
+        entries_[hole] = entries_[j];
+        hole = j;
+      }
+    }
+    entries_[hole] = Entry();
+    --size_;
+  }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // Calls f(key, value) for every pair, in no particular order.
@@ -78,11 +95,14 @@ class PairTable {
     uint64_t key = kEmpty;
     V value = V();
   };
-  size_t slot(uint64_t key) const {
-    const size_t mask = entries_.size() - 1;
+  size_t home(uint64_t key) const {
     uint64_t hash = key * 0x9e3779b97f4a7c15ULL;
     hash ^= hash >> 32;
-    size_t i = static_cast<size_t>(hash) & mask;
+    return static_cast<size_t>(hash) & (entries_.size() - 1);
+  }
+  size_t slot(uint64_t key) const {
+    const size_t mask = entries_.size() - 1;
+    size_t i = home(key);
     while (entries_[i].key != kEmpty && entries_[i].key != key) i = (i + 1) & mask;
     return i;
   }

@@ -14,74 +14,6 @@
 #include "research/core/numbers.h"
 #include "research/core/random.h"
 
-// A node's children by (node, syllable): open addressing with linear probing,
-// at most half full, deletion by shifting the following entries back so that
-// no tombstone slows later lookups.
-class Parser::Children {
- public:
-  int find(int node, int syllable) const {
-    if (entries_.empty()) return -1;
-    const uint64_t k = key(node, syllable);
-    for (size_t i = home(k);; i = (i + 1) & mask()) {
-      if (entries_[i].key == k) return entries_[i].child;
-      if (entries_[i].key == kEmpty) return -1;
-    }
-  }
-  void insert(int node, int syllable, int child) {
-    if (2 * (size_ + 1) > entries_.size()) grow();
-    const uint64_t k = key(node, syllable);
-    size_t i = home(k);
-    while (entries_[i].key != kEmpty) i = (i + 1) & mask();
-    entries_[i] = Entry{k, child};
-    ++size_;
-  }
-  void erase(int node, int syllable) {
-    const uint64_t k = key(node, syllable);
-    size_t hole = home(k);
-    while (entries_[hole].key != k) hole = (hole + 1) & mask();
-    for (size_t j = (hole + 1) & mask(); entries_[j].key != kEmpty; j = (j + 1) & mask()) {
-      // The entry at j may fill the hole when the hole lies between its home
-      // and j.
-      if (((j - home(entries_[j].key)) & mask()) >= ((j - hole) & mask())) {
-        entries_[hole] = entries_[j];
-        hole = j;
-      }
-    }
-    entries_[hole].key = kEmpty;
-    --size_;
-  }
-
- private:
-  static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key of two ids >= 0
-  struct Entry {
-    uint64_t key = kEmpty;
-    int child = -1;
-  };
-  static uint64_t key(int node, int syllable) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(node)) << 32 |
-           static_cast<uint32_t>(syllable);
-  }
-  size_t mask() const { return entries_.size() - 1; }
-  size_t home(uint64_t k) const {
-    uint64_t hash = k * 0x9e3779b97f4a7c15ULL;
-    hash ^= hash >> 32;
-    return static_cast<size_t>(hash) & mask();
-  }
-  void grow() {
-    std::vector<Entry> old(entries_.empty() ? 16 : 2 * entries_.size());
-    entries_.swap(old);
-    for (const Entry& entry : old) {
-      if (entry.key == kEmpty) continue;
-      size_t i = home(entry.key);
-      while (entries_[i].key != kEmpty) i = (i + 1) & mask();
-      entries_[i] = entry;
-    }
-  }
-
-  std::vector<Entry> entries_;
-  size_t size_ = 0;
-};
-
 namespace {
 
 // count x factor as two doubles whose sum is exact (count below 2^53).
@@ -165,7 +97,7 @@ PerceptSizes PerceptSizes::replayed(std::vector<int> sizes, std::string name) {
 }
 
 Parser::Parser(const ParserParameters& parameters, const PerceptSizes& sizes)
-    : parameters_(parameters), sizes_(sizes), children_(new Children) {
+    : parameters_(parameters), sizes_(sizes) {
   checkParserParameters(parameters_);
   if (sizes_.replay) {
     for (size_t i = 0; i < sizes_.sizes.size(); ++i) {
@@ -201,7 +133,9 @@ int Parser::nextSize(size_t position) {
   return sizes_.sizes[replayed_++];
 }
 
-int Parser::child(int node, int syllable) const { return children_->find(node, syllable); }
+int Parser::child(int node, int syllable) const {
+  return children_.get(PairTable<int>::key(node, syllable), -1);
+}
 
 int Parser::addChild(int node, int syllable) {
   int id;
@@ -214,7 +148,7 @@ int Parser::addChild(int node, int syllable) {
   }
   nodes_[id] = Node{node, syllable, -1, 0};
   ++nodes_[node].children;
-  children_->insert(node, syllable, id);
+  children_.at(PairTable<int>::key(node, syllable)) = id;
   return id;
 }
 
@@ -281,7 +215,7 @@ void Parser::removeUnit(int unit) {
   if (nodes_[node].parent == 0) forgotten_[nodes_[node].syllable] = 1;
   while (node > 0 && nodes_[node].unit < 0 && nodes_[node].children == 0) {
     const int parent = nodes_[node].parent;
-    children_->erase(parent, nodes_[node].syllable);
+    children_.erase(PairTable<int>::key(parent, nodes_[node].syllable));
     --nodes_[parent].children;
     freeNodes_.push_back(node);
     node = parent;

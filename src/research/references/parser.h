@@ -96,6 +96,7 @@
 #include "research/formats/segmentation.h"
 #include "research/formats/summary.h"
 #include "research/formats/test_items.h"
+#include "research/references/pair_table.h"
 
 class Random;
 
@@ -228,7 +229,6 @@ class Parser {
     int unit;      // the shaping unit; -1 for a syllable taken alone
     int64_t hits;  // its syllables' hit count at the cycle's start
   };
-  class Children;
 
   int nextSize(size_t position);
   // At most size units from position, none past end, added to held.
@@ -256,7 +256,7 @@ class Parser {
   long cycles_ = 0;
   std::vector<Node> nodes_;  // node 0 is the root
   std::vector<int> freeNodes_;
-  std::unique_ptr<Children> children_;
+  PairTable<int> children_;  // a node's children by (node, syllable)
   std::vector<Unit> units_;
   std::vector<int> freeUnits_;
   size_t liveSlots_ = 0;
